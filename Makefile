@@ -1,0 +1,44 @@
+# The front door: `make run` and `make test` set up, build and go.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+PACKAGES   := g++ cmake make pkg-config libyaml-dev libgtest-dev libbenchmark-dev
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all setup build run test test-asan bench fuzz fuzz-setup package clean
+
+all: build
+
+# Installs whichever build packages are missing; needs no network when none is.
+setup:
+	@./scripts/install-packages $(PACKAGES)
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	rm -rf out && mkdir -p out
+	cd out && ../$(BUILD)/src/psapgen -data ../examples/site.yaml -template ../examples/sbc.yaml.tmpl
+	@echo
+	@echo "Rendered into out/:"
+	@cd out && find . -type f | sort
+	@echo
+	@first=$$(cd out && find . -type f | sort | head -n 1); echo "== out/$${first#./} (first lines) =="; head -n 25 "out/$${first#./}"
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: setup
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPSAPGEN_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench out

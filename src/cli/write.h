@@ -1,0 +1,13 @@
+// Unbuffered output: each call is one write(2) for all but huge texts, so a
+// line reaches its file descriptor before the program goes on.
+#pragma once
+
+#include <string_view>
+
+namespace cli {
+
+// Writes all of `bytes` to `fd`, retrying after interruptions and short
+// writes. Returns false when the descriptor refuses them.
+bool write_all(int fd, std::string_view bytes);
+
+}  // namespace cli

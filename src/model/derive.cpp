@@ -1,0 +1,93 @@
+#include <string_view>
+
+#include "model/model.h"
+
+namespace model {
+namespace {
+
+constexpr std::size_t kNodesPerList = 2;
+
+// The address up to, and not including, its first "/".
+std::string without_prefix_length(const std::string& address) {
+  return address.substr(0, address.find('/'));
+}
+
+base::Status check_list_length(std::string_view key, std::size_t entries) {
+  if (entries >= kNodesPerList) return {};
+  return base::Error{"site data: " + std::string(key) + " needs at least 2 entries, it has " +
+                     std::to_string(entries)};
+}
+
+// Names that become parts of output paths must not lead out of the folder
+// they name.
+bool has_path_separator(const std::string& text) {
+  return text.find('/') != std::string::npos || text.find('\0') != std::string::npos;
+}
+
+base::Status check_path_names(const sitedata::yamlDataStruct& site) {
+  const std::string& client = site.SbcLabels.ZelClient;
+  if (has_path_separator(client) || client == "..") {
+    return base::Error{"site data: zel:client must not contain \"/\" or a NUL byte, or be \"..\""};
+  }
+  if (has_path_separator(site.PsapDNSName)) {
+    return base::Error{"site data: psap:dns:name must not contain \"/\" or a NUL byte"};
+  }
+  if (has_path_separator(site.PsapDNSDomain)) {
+    return base::Error{"site data: psap:dns:domain must not contain \"/\" or a NUL byte"};
+  }
+  return {};
+}
+
+nodeData sbc_node(const sitedata::AddressPair& pair, std::size_t k, const psapData& model) {
+  nodeData node;
+  node.Idx = static_cast<std::int64_t>(k + 1);
+  node.Hostname =
+      "sbc" + std::to_string(k) + "-" + model.PsapDnsShortName + "." + model.DnsZoneDomain;
+  node.Ip6 = pair.IP6;
+  node.Ip4 = pair.IP4;
+  node.Ip6Nomask = without_prefix_length(pair.IP6);
+  node.Ip4Nomask = without_prefix_length(pair.IP4);
+  return node;
+}
+
+nodeData srx_node(const sitedata::AddressPair& pair, std::size_t k) {
+  nodeData node;
+  node.Idx = static_cast<std::int64_t>(k + 1);
+  node.Hostname = "srx" + std::to_string(k + 1);
+  node.Ip6 = pair.IP6;
+  node.Ip4 = pair.IP4;
+  return node;
+}
+
+}  // namespace
+
+base::Result<std::int64_t> Inc(std::int64_t n) {
+  if (n == INT64_MAX) return base::Error{"Inc: integer overflow"};
+  return n + 1;
+}
+
+base::Result<psapData> derive(const sitedata::yamlDataStruct& site) {
+  if (base::Status s = check_list_length("sbc:network", site.SbcNetwork.size()); !s) {
+    return s.error();
+  }
+  if (base::Status s = check_list_length("srx:network", site.SrxNetwork.size()); !s) {
+    return s.error();
+  }
+  if (base::Status s = check_path_names(site); !s) return s.error();
+
+  psapData model;
+  model.PsapDnsShortName = site.PsapDNSName;
+  model.DnsZoneDomain = site.SbcLabels.ZelClient + "." + site.PsapDNSDomain;
+  model.SSHKeyName = site.SSHKeyName;
+  model.SSHKeyString = site.SSHKeyString;
+  model.ASN = site.PsapAsn;
+  model.Client = site.SbcLabels.ZelClient;
+  for (std::size_t k = 0; k < kNodesPerList; ++k) {
+    model.SbcData.push_back(sbc_node(site.SbcNetwork[k], k, model));
+    model.SrxData.push_back(srx_node(site.SrxNetwork[k], k));
+  }
+  model.ClusterNetPrefixIp6 = site.ClusterNetPrefixIP6;
+  return model;
+}
+
+}  // namespace model

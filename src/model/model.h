@@ -1,0 +1,53 @@
+// The render model: the one record every template sees, derived once per run
+// from the site data, and its exposure to the template engine as the record
+// types `psapData` and `nodeData`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "sitedata/site_data.h"
+#include "tmpl/value.h"
+
+namespace model {
+
+// One node (SBC or SRX), fields in the order templates print them.
+struct nodeData {
+  std::int64_t Idx = 0;  // position in its list, counted from 1
+  std::string Hostname;
+  std::string Ip6;        // as written in the site data
+  std::string Ip4;        // as written in the site data
+  std::string Ip6Nomask;  // Ip6 up to its first "/" (SBC nodes only)
+  std::string Ip4Nomask;  // Ip4 up to its first "/" (SBC nodes only)
+};
+
+// The render model, fields in the order templates print them.
+struct psapData {
+  std::string PsapDnsShortName;
+  std::string DnsZoneDomain;  // client "." domain
+  std::string SSHKeyName;
+  std::string SSHKeyString;
+  std::string ASN;
+  std::string Client;
+  std::vector<nodeData> SbcData;  // exactly two
+  nodeData SbcCurrent;            // the node being rendered; empty until set
+  std::vector<nodeData> SrxData;  // exactly two
+  std::string ClusterNetPrefixIp6;
+};
+
+// `n` plus one; fails instead of wrapping past the largest integer.
+base::Result<std::int64_t> Inc(std::int64_t n);
+
+// Derives the model from the site data. Refuses address lists with fewer
+// than two entries, and names that would place the node files elsewhere
+// than in the client folder under the working directory.
+base::Result<psapData> derive(const sitedata::yamlDataStruct& site);
+
+// The model as the template engine reads it: a `psapData` record with the
+// method Inc, holding `nodeData` records.
+tmpl::Value to_value(const psapData& model);
+tmpl::Value to_value(const nodeData& node);
+
+}  // namespace model

@@ -1,0 +1,69 @@
+#include "cli/logger.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+
+namespace cli {
+namespace {
+
+// A fixed instant, printed in the local time zone set for the test.
+class LoggerFormat : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "CET-1", 1);  // POSIX rule: needs no zone database
+    tzset();
+  }
+  void TearDown() override {
+    unsetenv("TZ");
+    tzset();
+  }
+  static constexpr std::time_t kWhen = 1700000000;  // 2023-11-14 22:13:20 UTC
+};
+
+TEST_F(LoggerFormat, PrefixesLocalDateAndTimeAndAddsNewline) {
+  EXPECT_EQ(Logger::format_entry(kWhen, {"YAML file path is required"}),
+            "2023/11/14 23:13:20 YAML file path is required\n");
+}
+
+TEST_F(LoggerFormat, KeepsAnExistingNewline) {
+  EXPECT_EQ(Logger::format_entry(kWhen, {"done\n"}), "2023/11/14 23:13:20 done\n");
+}
+
+TEST_F(LoggerFormat, JoinsItemsWithOneBlank) {
+  EXPECT_EQ(Logger::format_entry(kWhen, {"create dir: ", "mkdir /x: Not a directory"}),
+            "2023/11/14 23:13:20 create dir:  mkdir /x: Not a directory\n");
+}
+
+TEST_F(LoggerFormat, PrefixesAMultiLineMessageOnce) {
+  EXPECT_EQ(Logger::format_entry(kWhen, {"yaml: unmarshal errors:\n  line 1: a\n  line 2: b"}),
+            "2023/11/14 23:13:20 yaml: unmarshal errors:\n  line 1: a\n  line 2: b\n");
+}
+
+TEST(Logger, WritesEachEntryToItsDescriptor) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Logger log(fds[1], [] { return std::time_t{0}; });
+  log.log({"one"});
+  log.log({"two", "three"});
+  close(fds[1]);
+  char buffer[256];
+  ssize_t n = read(fds[0], buffer, sizeof buffer);
+  close(fds[0]);
+  ASSERT_GT(n, 0);
+  std::string text(buffer, static_cast<std::size_t>(n));
+  EXPECT_TRUE(std::regex_match(
+      text,
+      std::regex(
+          R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d one\n\d{4}/\d\d/\d\d \d\d:\d\d:\d\d two three\n)")))
+      << text;
+}
+
+TEST(Logger, FatalEndsTheProcessWithStatusOne) {
+  EXPECT_EXIT(Logger(2).fatal({"stop"}), testing::ExitedWithCode(1), "stop");
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,150 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace e2e {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+std::string normalise(std::string text, const std::string& scratch) {
+  static const std::regex log_prefix(R"((^|\n)\d{4}/\d\d/\d\d \d\d:\d\d:\d\d )");
+  static const std::regex utc_line(R"((^|\n)\d{4}-\d\d-\d\d \d\d:\d\d:\d\d(?=\n))");
+  text = std::regex_replace(text, log_prefix, "$1[log] ");
+  text = std::regex_replace(text, utc_line, "$1{utc}");
+  return replace_all(text, scratch, "{cwd}");
+}
+
+// Reads the pipes until they close.
+void drain(std::vector<int> fds_in, std::vector<std::string*> sinks) {
+  std::vector<pollfd> fds;
+  for (int fd : fds_in) fds.push_back({fd, POLLIN, 0});
+  std::size_t open_count = fds.size();
+  char buffer[65536];
+  while (open_count > 0) {
+    if (poll(fds.data(), fds.size(), -1) < 0) continue;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+        continue;
+      }
+      sinks[i]->append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+}
+
+}  // namespace
+
+Scratch::Scratch() {
+  std::string pattern = (fs::temp_directory_path() / "psapgen-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = fs::canonical(pattern).string();
+}
+
+Scratch::~Scratch() {
+  std::error_code ignored;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void Scratch::write(const std::string& relative, const std::string& content) const {
+  fs::path file = fs::path(path_) / relative;
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << content;
+}
+
+std::string Scratch::read(const std::string& relative) const {
+  std::ifstream in(fs::path(path_) / relative, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool Scratch::exists(const std::string& relative) const {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(fs::path(path_) / relative, ignored));
+}
+
+std::vector<std::string> Scratch::listing() const {
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+    std::string name = fs::relative(entry.path(), path_).string();
+    if (entry.is_directory() && !entry.is_symlink()) name += "/";
+    entries.push_back(name);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& options) const {
+  const std::string run_dir = options.cwd.empty() ? path_ : options.cwd;
+  const std::string pwd_value = options.pwd.empty() ? run_dir : options.pwd;
+  const std::string program = options.argv0.empty() ? PSAPGEN_BINARY : options.argv0;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  int out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out_pipe[1], 1);
+    dup2(options.one_pipe ? out_pipe[1] : err_pipe[1], 2);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    if (chdir(run_dir.c_str()) != 0) _exit(126);
+    setenv("PWD", pwd_value.c_str(), 1);
+    execv(PSAPGEN_BINARY, argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  std::string out, err;
+  drain({out_pipe[0], err_pipe[0]}, {&out, &err});
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  RunResult result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  if (options.one_pipe) {
+    result.combined = normalise(out, path_);
+  } else {
+    result.out = normalise(out, path_);
+    result.err = normalise(err, path_);
+  }
+  return result;
+}
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(fs::path(PSAPGEN_FIXTURES) / name, std::ios::binary);
+  if (!in) throw std::runtime_error("missing fixture " + name);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace e2e

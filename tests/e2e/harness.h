@@ -1,0 +1,51 @@
+// Runs the real psapgen binary in a fresh scratch folder and captures what it
+// leaves: exit status, standard output, standard error and files.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+  int status = -1;       // exit status, or 128 + signal number
+  std::string out;       // standard output, with the scratch path as {cwd}, the UTC line as {utc}
+  std::string err;       // standard error, each entry's date and time as [log]
+  std::string combined;  // with one_pipe: both streams as one pipe saw them
+};
+
+struct RunOptions {
+  std::string cwd;        // where it runs; the scratch folder when empty
+  std::string pwd;        // PWD; the run folder when empty
+  std::string argv0;      // argv[0]; the binary's path when empty
+  bool one_pipe = false;  // standard output and error share one pipe
+};
+
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Writes `content` to `relative` (parent folders created).
+  void write(const std::string& relative, const std::string& content) const;
+  // The content of `relative`, or "<missing>".
+  std::string read(const std::string& relative) const;
+  bool exists(const std::string& relative) const;
+  // Every file and folder below the scratch folder, sorted, folders ending in "/".
+  std::vector<std::string> listing() const;
+
+  // Runs psapgen with `args`.
+  RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) const;
+
+ private:
+  std::string path_;
+};
+
+// The fixture file `name` from tests/e2e/fixtures.
+std::string fixture(const std::string& name);
+
+}  // namespace e2e
