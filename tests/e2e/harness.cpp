@@ -118,6 +118,7 @@ RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& o
     close(out_pipe[0]);
     close(err_pipe[0]);
     if (chdir(run_dir.c_str()) != 0) _exit(126);
+    if (options.remove_cwd && rmdir(run_dir.c_str()) != 0) _exit(126);
     setenv("PWD", pwd_value.c_str(), 1);
     execv(PSAPGEN_BINARY, argv.data());
     _exit(127);

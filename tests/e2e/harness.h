@@ -20,6 +20,7 @@ struct RunOptions {
   std::string pwd;        // PWD; the run folder when empty
   std::string argv0;      // argv[0]; the binary's path when empty
   bool one_pipe = false;  // standard output and error share one pipe
+  bool remove_cwd = false;  // the run folder is removed after the child enters it
 };
 
 class Scratch {

@@ -1,0 +1,217 @@
+// The output stage: the client folder, the two node files, what is printed
+// on standard output, and every way the stage can fail.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+const std::string kSite = fixture("site.yaml");
+const std::string kTemplate = fixture("node.tmpl");
+const std::string kFirst = "acme/sbc0-psap1.acme.example.net.yaml";
+const std::string kSecond = "acme/sbc1-psap1.acme.example.net.yaml";
+
+// What node.tmpl renders for the node `host`, printed whole as `current`.
+std::string expected_node_file(const std::string& host, const std::string& current) {
+  return "# " + host + "\nzone: acme.example.net\ncurrent: " + current +
+         "\nsbc 1: sbc0-psap1.acme.example.net fd00:10::11 10.0.0.11\n"
+         "sbc 2: sbc1-psap1.acme.example.net fd00:10::12 10.0.0.12\n"
+         "srx 1: srx1 fd00:10::1/64 10.0.0.1/24 []\n"
+         "srx 2: srx2 fd00:10::2/64 10.0.0.2/24 []";
+}
+
+class NodeFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    scratch.write("in/site.yaml", kSite);
+    scratch.write("in/node.tmpl", kTemplate);
+  }
+  RunResult run(const RunOptions& options = {}) {
+    return scratch.run(
+        {"-data", scratch.path() + "/in/site.yaml", "-template", scratch.path() + "/in/node.tmpl"},
+        options);
+  }
+  Scratch scratch;
+};
+
+TEST_F(NodeFiles, HappyPathPrintsThreeLinesAndRendersEachNode) {
+  RunResult result = run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "{utc}\nCreate file: {cwd}/" + kFirst + "\nCreate file: {cwd}/" + kSecond + "\n");
+  EXPECT_EQ(
+      scratch.read(kFirst),
+      expected_node_file(
+          "sbc0-psap1.acme.example.net",
+          "{1 sbc0-psap1.acme.example.net fd00:10::11/64 10.0.0.11/24 fd00:10::11 10.0.0.11}"));
+  EXPECT_EQ(
+      scratch.read(kSecond),
+      expected_node_file(
+          "sbc1-psap1.acme.example.net",
+          "{2 sbc1-psap1.acme.example.net fd00:10::12/64 10.0.0.12/24 fd00:10::12 10.0.0.12}"));
+}
+
+TEST_F(NodeFiles, WorkingDirectoryFromPwdThroughASymbolicLink) {
+  std::filesystem::create_directory(scratch.path() + "/real");
+  std::filesystem::create_directory_symlink(scratch.path() + "/real", scratch.path() + "/link");
+  RunResult result = run({.cwd = scratch.path() + "/real", .pwd = scratch.path() + "/link"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "{utc}\nCreate file: {cwd}/link/" + kFirst + "\nCreate file: {cwd}/link/" +
+                            kSecond + "\n");
+  EXPECT_TRUE(scratch.exists("real/" + kFirst));
+}
+
+TEST_F(NodeFiles, StaleOrRelativePwdFallsBackToTheSystemsPath) {
+  for (std::string pwd :
+       {std::string("/"), std::string("relative/dir"), scratch.path() + "/gone"}) {
+    RunResult result = run({.pwd = pwd});
+    EXPECT_EQ(result.status, 0) << pwd;
+    EXPECT_EQ(result.out,
+              "{utc}\nCreate file: {cwd}/" + kFirst + "\nCreate file: {cwd}/" + kSecond + "\n")
+        << pwd;
+  }
+}
+
+TEST_F(NodeFiles, TruncatesExistingNodeFilesAndLeavesOthersAlone) {
+  scratch.write(kFirst, std::string(100000, 'x'));
+  scratch.write("acme/other.yaml", "keep");
+  RunResult result = run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(scratch.read(kFirst).substr(0, 2), "# ");
+  EXPECT_EQ(scratch.read(kFirst).find('x'), std::string::npos);
+  EXPECT_EQ(scratch.read("acme/other.yaml"), "keep");
+}
+
+TEST_F(NodeFiles, EmptyClientWritesIntoTheWorkingDirectory) {
+  std::string site = kSite;
+  site.replace(site.find("zel:client: acme"), 16, "zel:client: \"\"");
+  scratch.write("in/site.yaml", site);
+  RunResult result = run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "{utc}\nCreate file: {cwd}//sbc0-psap1..example.net.yaml\n"
+            "Create file: {cwd}//sbc1-psap1..example.net.yaml\n");
+  EXPECT_TRUE(scratch.exists("sbc0-psap1..example.net.yaml"));
+  EXPECT_TRUE(scratch.exists("sbc1-psap1..example.net.yaml"));
+}
+
+TEST_F(NodeFiles, CreatesTheClientFolderWithParentsAndModesReducedByTheMask) {
+  RunResult result = run();
+  ASSERT_EQ(result.status, 0);
+  mode_t mask = umask(0);
+  umask(mask);
+  struct stat info {};
+  ASSERT_EQ(stat((scratch.path() + "/" + kFirst).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+  ASSERT_EQ(stat((scratch.path() + "/acme").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0777 & ~mask);
+}
+
+TEST_F(NodeFiles, PlainFileInPlaceOfTheClientFolder) {
+  scratch.write("acme", "not a folder");
+  RunResult result = run({.one_pipe = true});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.combined,
+            "{utc}\n"
+            "[log] create dir:  mkdir {cwd}/acme: Not a directory\n"
+            "Create file: {cwd}/" +
+                kFirst +
+                "\n"
+                "[log] create file:  open {cwd}/" +
+                kFirst + ": Not a directory\n");
+}
+
+TEST_F(NodeFiles, SecondNodeFileCannotBeCreated) {
+  std::filesystem::create_directories(scratch.path() + "/" + kSecond);
+  RunResult result = run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "{utc}\nCreate file: {cwd}/" + kFirst + "\nCreate file: {cwd}/" + kSecond + "\n");
+  EXPECT_EQ(result.err, "[log] create file:  open {cwd}/" + kSecond + ": Is a directory\n");
+  EXPECT_EQ(scratch.read(kFirst), "") << "the first file is created and stays empty";
+}
+
+TEST_F(NodeFiles, RenderingFailureKeepsWhatCameBeforeAndLeavesTheSecondEmpty) {
+  scratch.write("in/node.tmpl", "host: {{.SbcCurrent.Hostname}}\nip: {{.SbcCurrent.IP6}}\n");
+  RunResult result = run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "[log] template: node.tmpl:2:6: executing \"node.tmpl\" at <.SbcCurrent.IP6>: "
+            "can't evaluate field IP6 in type nodeData\n");
+  EXPECT_EQ(scratch.read(kFirst), "host: sbc0-psap1.acme.example.net\nip: ");
+  EXPECT_EQ(scratch.read(kSecond), "");
+}
+
+TEST_F(NodeFiles, WriteFailureNamesThePath) {
+  std::filesystem::create_directory(scratch.path() + "/acme");
+  std::filesystem::create_symlink("/dev/full", scratch.path() + "/" + kFirst);
+  RunResult result = run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "[log] write {cwd}/" + kFirst + ": No space left on device\n");
+}
+
+TEST_F(NodeFiles, FolderInPlaceOfTheFirstNodeFile) {
+  std::filesystem::create_directories(scratch.path() + "/" + kFirst);
+  RunResult result = run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "{utc}\nCreate file: {cwd}/" + kFirst + "\n");
+  EXPECT_EQ(result.err, "[log] create file:  open {cwd}/" + kFirst + ": Is a directory\n");
+  EXPECT_FALSE(scratch.exists(kSecond));
+}
+
+TEST_F(NodeFiles, RemovedWorkingDirectoryIsRefusedBeforeAnythingIsPrinted) {
+  std::filesystem::create_directory(scratch.path() + "/doomed");
+  RunResult result = run({.cwd = scratch.path() + "/doomed", .remove_cwd = true});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "[log] working directory: No such file or directory\n");
+}
+
+struct RefusedSite {
+  const char* name;
+  std::string from, to;
+  std::string err;
+};
+
+const RefusedSite kRefused[] = {
+    {"ClientEscapes", "zel:client: acme", "zel:client: ../x",
+     "[log] site data: zel:client must not contain \"/\" or a NUL byte, or be \"..\"\n"},
+    {"ClientIsDotDot", "zel:client: acme", "zel:client: '..'",
+     "[log] site data: zel:client must not contain \"/\" or a NUL byte, or be \"..\"\n"},
+    {"NameWithSlash", "psap:dns:name: psap1", "psap:dns:name: a/b",
+     "[log] site data: psap:dns:name must not contain \"/\" or a NUL byte\n"},
+    {"DomainWithNul", "psap:dns:domain: example.net", "psap:dns:domain: \"ex\\0ample\"",
+     "[log] site data: psap:dns:domain must not contain \"/\" or a NUL byte\n"},
+    {"OneSrx", "  - ip6: fd00:10::2/64\n    ip4: 10.0.0.2/24\nsbc:labels", "sbc:labels",
+     "[log] site data: srx:network needs at least 2 entries, it has 1\n"},
+};
+
+class RefusedSites : public testing::TestWithParam<RefusedSite> {};
+
+TEST_P(RefusedSites, StopBeforeAnythingIsPrintedOrCreated) {
+  const RefusedSite& c = GetParam();
+  Scratch scratch;
+  std::string site = kSite;
+  ASSERT_NE(site.find(c.from), std::string::npos);
+  site.replace(site.find(c.from), c.from.size(), c.to);
+  scratch.write("site.yaml", site);
+  scratch.write("node.tmpl", kTemplate);
+  std::vector<std::string> before = scratch.listing();
+  RunResult result = scratch.run({"-data", "site.yaml", "-template", "node.tmpl"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(scratch.listing(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedSites, testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
