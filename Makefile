@@ -40,5 +40,15 @@ test-asan: setup
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Micro-benchmarks, then psapgen against interpreted template engines.
+bench: setup
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPSAPGEN_BUILD_BENCH=ON -DPSAPGEN_BUILD_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+	./bench/compare build-bench/src/psapgen
+
+# A Debian package of psapgen, in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench out
