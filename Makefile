@@ -50,5 +50,13 @@ bench: setup
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# Fuzzing with libFuzzer: each target runs FUZZ_SECONDS seconds.
+fuzz: setup
+	@./scripts/install-packages $(FUZZ_PACKAGES)
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DPSAPGEN_FUZZ=ON -DPSAPGEN_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target decode_fuzz load_fuzz render_fuzz options_fuzz
+	./scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench out

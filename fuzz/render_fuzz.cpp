@@ -1,0 +1,38 @@
+// Loading and rendering arbitrary text against a fixed model into memory:
+// any input ends in output or an error.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "sample_model.h"
+#include "tmpl/template.h"
+
+namespace {
+
+// Keeps memory bounded however much a template prints: only counts the bytes.
+class CountingSink : public tmpl::Sink {
+ public:
+  base::Status write(std::string_view bytes) override {
+    size_ += bytes.size();
+    return {};
+  }
+  base::Status flush() override { return {}; }
+
+ private:
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const tmpl::Value model = sample_model();
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  base::Result<tmpl::Template> loaded = tmpl::parse("fuzz.tmpl", text);
+  if (!loaded.ok()) return 0;
+  CountingSink sink;
+  base::Status rendered = tmpl::render(loaded.value(), model, sink);
+  if (!rendered.ok() && rendered.error().text.rfind("template: fuzz.tmpl:", 0) != 0) {
+    __builtin_trap();
+  }
+  return 0;
+}
