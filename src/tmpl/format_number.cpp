@@ -23,6 +23,23 @@ char sign_for(bool negative, const Directive& d) {
   return 0;
 }
 
+// `u` in `base` (2, 8, 10 or 16), written at the end of `buf`.
+std::string_view digits_of(char (&buf)[64], std::uint64_t u, unsigned base, bool upper) {
+  if (base == 10) {
+    const std::size_t len = static_cast<std::size_t>(std::to_chars(buf, buf + 64, u).ptr - buf);
+    return {buf, len};
+  }
+  const std::string_view digit_set = upper ? kUpperDigits : kLowerDigits;
+  const int shift = base == 16 ? 4 : base == 8 ? 3 : 1;
+  const std::uint64_t mask = base - 1;
+  int first = 64;
+  do {
+    buf[--first] = digit_set[u & mask];
+    u >>= shift;
+  } while (u != 0);
+  return {buf + first, static_cast<std::size_t>(64 - first)};
+}
+
 // The number in `base`, with at least `prec` digits (or the width in zeros),
 // its sign and prefixes, padded with spaces.
 void append_integer(std::string& out, std::uint64_t bits, bool is_signed, unsigned base, bool upper,
@@ -41,14 +58,8 @@ void append_integer(std::string& out, std::uint64_t bits, bool is_signed, unsign
     if (negative || d.plus || d.space) --prec;
   }
 
-  const std::string_view digit_set = upper ? kUpperDigits : kLowerDigits;
   char digits[64];
-  int first = 64;
-  do {
-    digits[--first] = digit_set[u % base];
-    u /= base;
-  } while (u != 0);
-  const std::string_view number(digits + first, static_cast<std::size_t>(64 - first));
+  const std::string_view number = digits_of(digits, u, base, upper);
   const std::size_t zeros = prec > static_cast<int>(number.size()) ? prec - number.size() : 0;
 
   char prefix[5];
@@ -73,11 +84,11 @@ void append_integer(std::string& out, std::uint64_t bits, bool is_signed, unsign
   const std::size_t total = prefix_len + zeros + number.size();
   const std::size_t padding =
       d.wid_present && static_cast<std::size_t>(d.wid) > total ? d.wid - total : 0;
-  if (!d.minus) out.append(padding, ' ');
-  out.append(prefix, prefix_len);
-  out.append(zeros, '0');
+  if (padding != 0 && !d.minus) out.append(padding, ' ');
+  if (prefix_len != 0) out.append(prefix, prefix_len);
+  if (zeros != 0) out.append(zeros, '0');
   out.append(number);
-  if (d.minus) out.append(padding, ' ');
+  if (padding != 0 && d.minus) out.append(padding, ' ');
 }
 
 char32_t as_rune(std::uint64_t bits) {

@@ -25,6 +25,7 @@ class DirectiveParser {
       }
       out_.append(format_.substr(pos_, percent - pos_));
       pos_ = percent + 1;
+      if (plain_directive()) continue;
       if (!directive()) break;
     }
     if (!reordered_ && next_arg_ < args_.size()) append_extra();
@@ -163,6 +164,17 @@ class DirectiveParser {
     }
     d.prec_present = true;  // "%.d" means precision 0
     return after_index;
+  }
+
+  // The common case: a lower-case letter right after '%', with an operand
+  // left. Formats it and returns true; anything else is left to directive().
+  bool plain_directive() {
+    if (at_end() || next_arg_ >= args_.size()) return false;
+    const char verb = peek();
+    if (verb < 'a' || verb > 'z') return false;
+    ++pos_;
+    format_operand(out_, args_[next_arg_++], static_cast<unsigned char>(verb), Directive{});
+    return true;
   }
 
   // One directive after its '%'. False when the format ended inside it.
