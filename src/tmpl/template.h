@@ -49,6 +49,7 @@ class Template {
 
  private:
   friend base::Result<Template> parse(std::string name, std::string_view text);
+  friend base::Result<Template> load(const std::string& path);
   explicit Template(std::shared_ptr<const detail::TemplateSet> set) : set_(std::move(set)) {}
   std::shared_ptr<const detail::TemplateSet> set_;
 };
