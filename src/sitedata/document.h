@@ -6,26 +6,33 @@
 // sibling is the node after that child's own subtree. A mapping's children
 // alternate key, value. An alias is a leaf that refers to the anchored node
 // it stands for; it is a reference, not a copy.
+//
+// The value of a top-level key that nothing decodes is kept only as a
+// `kSkipped` placeholder; anchored nodes inside it are still stored, inside
+// the placeholder's subtree, so that aliases elsewhere can refer to them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sitedata/large_buffer_allocator.h"
 #include "sitedata/scalar_tag.h"
 
 namespace sitedata {
 
 using NodeIndex = std::uint32_t;
 
-enum class NodeKind : std::uint8_t { kScalar, kMapping, kSequence, kAlias };
+enum class NodeKind : std::uint8_t { kScalar, kMapping, kSequence, kAlias, kSkipped };
 
 struct Node {
-  std::uint64_t text_offset = 0;  // scalar: its text; alias: its anchor name
-  std::uint32_t text_size = 0;
-  // Collection: index one past the last node of its subtree (0 while the
-  // collection is still open). Alias: the node it refers to.
+  // Scalar: its text; alias: its anchor name (an offset into the
+  // document's texts).
+  std::uint32_t text = 0;
+  // Mapping, sequence or skipped value: index one past the last node of its
+  // subtree (0 while it is still open). Alias: the node it refers to.
   NodeIndex link = 0;
   std::uint32_t line = 0;  // 1-based line where the node begins
   NodeKind kind = NodeKind::kScalar;
@@ -39,20 +46,20 @@ class Document {
   // True for an empty file or one without any document.
   bool empty() const { return nodes_.empty(); }
   static constexpr NodeIndex root() { return 0; }
+  // Nodes stored.
   std::size_t size() const { return nodes_.size(); }
+  // Nodes in the file's first document, stored or skipped.
+  std::size_t nodes_read() const { return nodes_read_; }
 
   const Node& node(NodeIndex index) const { return nodes_[index]; }
-  std::string_view text(NodeIndex index) const {
-    const Node& n = nodes_[index];
-    return std::string_view(texts_).substr(n.text_offset, n.text_size);
-  }
-  bool is_collection(NodeIndex index) const {
+  std::string_view text(NodeIndex index) const;
+  bool has_subtree(NodeIndex index) const {
     NodeKind kind = nodes_[index].kind;
-    return kind == NodeKind::kMapping || kind == NodeKind::kSequence;
+    return kind == NodeKind::kMapping || kind == NodeKind::kSequence || kind == NodeKind::kSkipped;
   }
   // One past the last node of the subtree that starts at `index`.
   NodeIndex subtree_end(NodeIndex index) const {
-    return is_collection(index) ? nodes_[index].link : index + 1;
+    return has_subtree(index) ? nodes_[index].link : index + 1;
   }
   // Aliases resolve to the node they refer to; other nodes to themselves.
   NodeIndex target(NodeIndex index) const {
@@ -60,21 +67,25 @@ class Document {
   }
 
   // Building, in file order.
+  // Sets room aside for a document read from `bytes` bytes.
+  void reserve_for(std::size_t bytes);
   NodeIndex add(const Node& node) {
     nodes_.push_back(node);
     return static_cast<NodeIndex>(nodes_.size() - 1);
   }
   Node& mutable_node(NodeIndex index) { return nodes_[index]; }
-  // Stores `text` and returns its offset.
-  std::uint64_t store_text(std::string_view text) {
-    std::uint64_t offset = texts_.size();
-    texts_.append(text);
-    return offset;
-  }
+  // Stores `text` and gives the value for Node::text.
+  std::uint32_t store_text(std::string_view text);
+  // Room left for texts; all texts of a document share 4 GiB.
+  bool text_fits(std::size_t size) const;
+  void count_read_node() { ++nodes_read_; }
 
  private:
-  std::vector<Node> nodes_;
-  std::string texts_;
+  std::vector<Node, LargeBufferAllocator<Node>> nodes_;
+  // Each text as its length (7 bits a byte, low bits first, high bit set on
+  // all but the last byte) followed by its bytes.
+  std::basic_string<char, std::char_traits<char>, LargeBufferAllocator<char>> texts_;
+  std::size_t nodes_read_ = 0;
 };
 
 }  // namespace sitedata

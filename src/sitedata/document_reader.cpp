@@ -2,6 +2,7 @@
 
 #include <yaml.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,8 @@
 
 namespace sitedata {
 namespace {
+
+constexpr NodeIndex kNotStored = std::numeric_limits<NodeIndex>::max();
 
 std::string_view as_view(const yaml_char_t* text) {
   return text == nullptr ? std::string_view() : reinterpret_cast<const char*>(text);
@@ -24,9 +27,28 @@ Tag tag_of(const yaml_char_t* tag) {
   return tag == nullptr ? Tag::kNone : tag_from_uri(as_view(tag));
 }
 
+std::string line_prefix(const yaml_event_t& event) {
+  return "yaml: line " + std::to_string(line_of(event)) + ": ";
+}
+
+// What the builder does with the nodes that start in one open collection.
+struct Level {
+  NodeIndex node = kNotStored;  // the collection's node, or its placeholder
+  bool skip_children = false;   // store only anchored children
+  bool top_level_mapping = false;
+  bool expecting_value = false;  // top-level mapping: next node is a value
+  bool skip_next_value = false;  // top-level mapping: its key is not decoded
+};
+
+// How one node that starts is kept.
+enum class Keeping { kStore, kPlaceholder, kDrop };
+
 class DocumentBuilder {
  public:
-  explicit DocumentBuilder(std::string_view bytes) : parser_(bytes) {}
+  DocumentBuilder(std::string_view bytes, std::span<const std::string_view> decoded_keys)
+      : parser_(bytes), decoded_keys_(decoded_keys) {
+    document_.reserve_for(bytes.size());
+  }
 
   base::Result<Document> build() {
     while (!done_) {
@@ -69,25 +91,53 @@ class DocumentBuilder {
   static base::Status check_version(const yaml_event_t& event) {
     const yaml_version_directive_t* version = event.data.document_start.version_directive;
     if (version == nullptr || (version->major == 1 && version->minor == 1)) return {};
-    return base::Error{"yaml: line " + std::to_string(line_of(event)) +
-                       ": found incompatible YAML document (version " +
+    return base::Error{line_prefix(event) + "found incompatible YAML document (version " +
                        std::to_string(version->major) + "." + std::to_string(version->minor) +
                        ", expected 1.1)"};
   }
 
+  // Decides how a node that starts now is kept, and notes a top-level key.
+  Keeping keeping(const yaml_event_t& event, bool anchored) {
+    document_.count_read_node();
+    if (levels_.empty()) return Keeping::kStore;
+    Level& parent = levels_.back();
+    if (parent.top_level_mapping) {
+      bool is_value = parent.expecting_value;
+      parent.expecting_value = !is_value;
+      if (!is_value) {
+        parent.skip_next_value = is_skippable_key(event);
+        return Keeping::kStore;
+      }
+      if (parent.skip_next_value && !anchored) return Keeping::kPlaceholder;
+      return Keeping::kStore;
+    }
+    if (parent.skip_children && !anchored) return Keeping::kDrop;
+    return Keeping::kStore;
+  }
+
+  bool is_skippable_key(const yaml_event_t& event) const {
+    if (event.type != YAML_SCALAR_EVENT || event.data.scalar.tag != nullptr) return false;
+    std::string_view text(reinterpret_cast<const char*>(event.data.scalar.value),
+                          event.data.scalar.length);
+    if (text == "<<" && event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE) return false;
+    return std::find(decoded_keys_.begin(), decoded_keys_.end(), text) == decoded_keys_.end();
+  }
+
   base::Status add_scalar(const yaml_event_t& event) {
     const auto& scalar = event.data.scalar;
-    if (scalar.length > std::numeric_limits<std::uint32_t>::max()) {
-      return base::Error{"yaml: line " + std::to_string(line_of(event)) + ": scalar too long"};
+    Keeping how = keeping(event, scalar.anchor != nullptr);
+    if (how == Keeping::kDrop) return {};
+    if (how == Keeping::kPlaceholder) return add_placeholder(event);
+    if (!document_.text_fits(scalar.length)) {
+      return base::Error{line_prefix(event) + "document text too large"};
     }
     Node node;
     node.kind = NodeKind::kScalar;
     node.line = line_of(event);
     node.tag = tag_of(scalar.tag);
     node.plain = scalar.style == YAML_PLAIN_SCALAR_STYLE;
-    node.text_offset = document_.store_text(
+    node.text = document_.store_text(
         std::string_view(reinterpret_cast<const char*>(scalar.value), scalar.length));
-    node.text_size = static_cast<std::uint32_t>(scalar.length);
     auto index = add(node);
     if (!index) return index.error();
     register_anchor(scalar.anchor, index.value());
@@ -96,25 +146,40 @@ class DocumentBuilder {
 
   base::Status open_collection(const yaml_event_t& event, NodeKind kind, const yaml_char_t* tag,
                                const yaml_char_t* anchor) {
-    if (open_.size() >= kMaxNestingDepth) {
-      return base::Error{"yaml: line " + std::to_string(line_of(event)) +
-                         ": collections nested deeper than " + std::to_string(kMaxNestingDepth) +
-                         " levels"};
+    if (levels_.size() >= kMaxNestingDepth) {
+      return base::Error{line_prefix(event) + "collections nested deeper than " +
+                         std::to_string(kMaxNestingDepth) + " levels"};
     }
-    Node node;
-    node.kind = kind;
-    node.line = line_of(event);
-    node.tag = tag_of(tag);
-    auto index = add(node);
-    if (!index) return index.error();
-    register_anchor(anchor, index.value());
-    open_.push_back(index.value());
+    bool root = levels_.empty();
+    Keeping how = keeping(event, anchor != nullptr);
+    Level level;
+    if (how == Keeping::kDrop) {
+      level.skip_children = true;
+    } else if (how == Keeping::kPlaceholder) {
+      if (auto added = add_placeholder(event); !added) return added;
+      level.node = static_cast<NodeIndex>(document_.size() - 1);
+      level.skip_children = true;
+    } else {
+      Node node;
+      node.kind = kind;
+      node.line = line_of(event);
+      node.tag = tag_of(tag);
+      auto index = add(node);
+      if (!index) return index.error();
+      register_anchor(anchor, index.value());
+      level.node = index.value();
+      level.top_level_mapping = root && kind == NodeKind::kMapping;
+    }
+    levels_.push_back(level);
     return {};
   }
 
   void close_collection() {
-    document_.mutable_node(open_.back()).link = static_cast<NodeIndex>(document_.size());
-    open_.pop_back();
+    NodeIndex node = levels_.back().node;
+    if (node != kNotStored) {
+      document_.mutable_node(node).link = static_cast<NodeIndex>(document_.size());
+    }
+    levels_.pop_back();
   }
 
   base::Status add_alias(const yaml_event_t& event) {
@@ -123,42 +188,60 @@ class DocumentBuilder {
     if (anchor == anchors_.end()) {
       return base::Error{"yaml: unknown anchor '" + std::string(name) + "' referenced"};
     }
+    Keeping how = keeping(event, false);
+    if (how == Keeping::kDrop) return {};
+    if (how == Keeping::kPlaceholder) return add_placeholder(event);
     Node node;
     node.kind = NodeKind::kAlias;
     node.line = line_of(event);
     node.link = anchor->second;
     // A collection still open contains this alias.
     node.self_ref =
-        document_.is_collection(anchor->second) && document_.node(anchor->second).link == 0;
-    node.text_offset = document_.store_text(name);
-    node.text_size = static_cast<std::uint32_t>(name.size());
+        document_.has_subtree(anchor->second) && document_.node(anchor->second).link == 0;
+    node.text = document_.store_text(name);
     auto index = add(node);
     if (!index) return index.error();
     return {};
   }
 
-  base::Result<NodeIndex> add(const Node& node) {
-    if (document_.size() >= std::numeric_limits<NodeIndex>::max() - 1) {
-      return base::Error{"yaml: document has too many nodes"};
+  // A stand-in for a skipped value; a scalar's ends at once, a
+  // collection's when the collection closes.
+  base::Status add_placeholder(const yaml_event_t& event) {
+    Node node;
+    node.kind = NodeKind::kSkipped;
+    node.line = line_of(event);
+    auto index = add(node);
+    if (!index) return index.error();
+    if (event.type != YAML_SEQUENCE_START_EVENT && event.type != YAML_MAPPING_START_EVENT) {
+      document_.mutable_node(index.value()).link = index.value() + 1;
     }
+    return {};
+  }
+
+  base::Result<NodeIndex> add(const Node& node) {
+    if (document_.size() >= kNotStored - 1) return too_many_nodes();
     return document_.add(node);
   }
+
+  static base::Error too_many_nodes() { return base::Error{"yaml: document has too many nodes"}; }
 
   void register_anchor(const yaml_char_t* anchor, NodeIndex index) {
     if (anchor != nullptr) anchors_.insert_or_assign(std::string(as_view(anchor)), index);
   }
 
   EventParser parser_;
+  std::span<const std::string_view> decoded_keys_;
   Document document_;
-  std::vector<NodeIndex> open_;
+  std::vector<Level> levels_;
   std::unordered_map<std::string, NodeIndex> anchors_;
   bool done_ = false;
 };
 
 }  // namespace
 
-base::Result<Document> read_first_document(std::string_view bytes) {
-  return DocumentBuilder(bytes).build();
+base::Result<Document> read_first_document(std::string_view bytes,
+                                           std::span<const std::string_view> decoded_keys) {
+  return DocumentBuilder(bytes, decoded_keys).build();
 }
 
 }  // namespace sitedata

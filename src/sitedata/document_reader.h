@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "base/result.h"
@@ -16,12 +17,17 @@ inline constexpr std::size_t kMaxNestingDepth = 5000;
 // reading the events of later documents. An empty file, or one without a
 // document, gives an empty Document. Fails at once on the parser's
 // character and syntax failures, on a %YAML directive other than 1.1, on an
-// alias of a name not anchored before it, and on nesting deeper than
-// kMaxNestingDepth.
+// alias of a name not anchored before it (wherever it stands), and on
+// nesting deeper than kMaxNestingDepth (wherever it is).
+//
+// When the top level is a mapping, the value of each key written as an
+// untagged scalar whose text is neither in `decoded_keys` nor a plain "<<"
+// is skipped: only its anchored nodes are stored.
 //
 // An anchor is registered when its node starts, so an alias inside the
 // anchored node refers to that node (and is marked `self_ref`); a name
 // anchored again refers to its latest node from then on.
-base::Result<Document> read_first_document(std::string_view bytes);
+base::Result<Document> read_first_document(std::string_view bytes,
+                                           std::span<const std::string_view> decoded_keys);
 
 }  // namespace sitedata

@@ -39,7 +39,7 @@ std::optional<bool> flag_word(std::string_view text) {
 class Decoder {
  public:
   explicit Decoder(const Document& document)
-      : doc_(document), budget_(document.size()), known_unique_(document.size(), false) {}
+      : doc_(document), budget_(document.nodes_read()), known_unique_(document.size(), false) {}
 
   base::Result<yamlDataStruct> run() {
     yamlDataStruct record;

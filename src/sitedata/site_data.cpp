@@ -1,12 +1,27 @@
 #include "sitedata/site_data.h"
 
+#include <array>
+#include <string_view>
+
 #include "sitedata/document_reader.h"
 #include "sitedata/record_decoder.h"
+#include "sitedata/record_fields.h"
 
 namespace sitedata {
+namespace {
+
+constexpr auto top_level_keys() {
+  constexpr auto& fields = RecordFields<yamlDataStruct>::kFields;
+  std::array<std::string_view, fields.size()> keys{};
+  for (std::size_t i = 0; i < fields.size(); ++i) keys[i] = fields[i].key;
+  return keys;
+}
+
+}  // namespace
 
 base::Result<yamlDataStruct> decode(std::string_view bytes) {
-  auto document = read_first_document(bytes);
+  static constexpr auto kTopLevelKeys = top_level_keys();
+  auto document = read_first_document(bytes, kTopLevelKeys);
   if (!document) return document.error();
   return decode_record(document.value());
 }

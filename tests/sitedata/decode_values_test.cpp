@@ -284,6 +284,17 @@ TEST(Decode, AliasesStandForTheirAnchoredNode) {
       {"alias inside its own node under an ignored key", "x: &x [1, *x]\npsap:asn: 1\n",
        "PsapAsn=1"},
       {"anchor on the document root", "&root\npsap:asn: 1\n", "PsapAsn=1"},
+      {"anchor deep inside an ignored value",
+       "inventory:\n  hosts:\n    - name: a\n      net: &net\n        - ip6: x\n"
+       "  other: [1, {b: 2}]\nsbc:network: *net\npsap:asn: 1\n",
+       "PsapAsn=1; SbcNetwork=[x -]"},
+      {"anchored node in an ignored value refers to an earlier anchor",
+       "x:\n  a: &a 1\n  skip: [2, 3]\n  b: &b {ip6: *a, more: [4]}\nsbc:network: [*b]\n",
+       "SbcNetwork=[1 -]"},
+      {"merge from inside an ignored value", "x: [&m {ip6: a}, 2]\nsbc:network: [{<<: *m}]\n",
+       "SbcNetwork=[a -]"},
+      {"ignored value that is an alias", "a: &a 1\nb: *a\npsap:asn: *a\n", "PsapAsn=1"},
+      {"tagged top-level key is read", "!!str psap:asn: 5\n", "PsapAsn=5"},
   });
 }
 
