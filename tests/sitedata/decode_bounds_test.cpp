@@ -18,8 +18,9 @@ constexpr char kExcessiveAliasing[] = "yaml: document contains excessive aliasin
 std::string merge_bomb(const std::string& use) {
   std::string yaml = "l0: &l0 {a: 1, b: 2, c: 3}\n";
   for (int level = 1; level <= 9; ++level) {
-    std::string prev = "*l" + std::to_string(level - 1);
-    yaml += "l" + std::to_string(level) + ": &l" + std::to_string(level) + " {<<: [";
+    std::string name = std::to_string(level);
+    std::string prev = std::string("*l").append(std::to_string(level - 1));
+    yaml.append("l").append(name).append(": &l").append(name).append(" {<<: [");
     for (int i = 0; i < 10; ++i) yaml += (i ? ", " : "") + prev;
     yaml += "]}\n";
   }

@@ -114,6 +114,15 @@ TEST(Decode, TextFieldsKeepTheTextAsWritten) {
       {"quoted continuation lines may begin with tabs", "ssh:key:string: \"ssh-rsa\n\tAAAA\"\n",
        "SSHKeyString=ssh-rsa AAAA"},
       {"UTF-8 text", "psap:dns:name: Zürich\n", "PsapDNSName=Zürich"},
+      {"edges of the allowed characters",
+       "psap:dns:name: \xc2\xa0|\xed\x9f\xbf|\xee\x80\x80|\xef\xbf\xbd|\xf0\x90\x80\x80|"
+       "\xf4\x8f\xbf\xbf\n",
+       "PsapDNSName=\xc2\xa0|\xed\x9f\xbf|\xee\x80\x80|\xef\xbf\xbd|\xf0\x90\x80\x80|"
+       "\xf4\x8f\xbf\xbf"},
+      {"next-line character is a line break",
+       "psap:dns:name: \"a\xc2\x85"
+       "b\"\n",
+       "PsapDNSName=a b"},
   });
 }
 

@@ -23,7 +23,7 @@ Pairs repetitions_of(const std::vector<std::string>& texts, std::size_t limit = 
 
 std::vector<std::string> many_distinct_keys_then(std::vector<std::string> tail) {
   std::vector<std::string> keys;
-  for (int i = 0; i < 40; ++i) keys.push_back("k" + std::to_string(i));
+  for (int i = 0; i < 40; ++i) keys.push_back(std::string("k").append(std::to_string(i)));
   keys.insert(keys.end(), tail.begin(), tail.end());
   return keys;
 }
