@@ -1,0 +1,37 @@
+#include "tmpl/eval.h"
+#include "tmpl/large_stack.h"
+#include "tmpl/template.h"
+
+namespace tmpl {
+namespace {
+
+// The rendering thread's stack: room for kMaxTemplateDepth nested calls
+// with a wide margin (sanitizer builds have much larger frames). Only the
+// pages a rendering touches take memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kRenderStackBytes = std::size_t{8} << 30;
+#else
+constexpr std::size_t kRenderStackBytes = std::size_t{2} << 30;
+#endif
+
+// Left free below the point where the evaluator stops recursing, for the
+// calls (printing, built-ins, methods) that the deepest frame still makes.
+constexpr std::size_t kStackReserveBytes = std::size_t{16} << 20;
+
+}  // namespace
+
+base::Status render(const Template& tmpl, const Value& data, Sink& out) {
+  base::Status result;
+  base::Status started = run_on_large_stack(kRenderStackBytes, [&] {
+    Evaluator evaluator(tmpl.set(), out, __builtin_frame_address(0),
+                        kRenderStackBytes - kStackReserveBytes);
+    result = evaluator.run(data);
+  });
+  if (!started) {
+    (void)out.flush();
+    return started;
+  }
+  return result;
+}
+
+}  // namespace tmpl

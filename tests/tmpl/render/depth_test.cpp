@@ -1,0 +1,95 @@
+// Sub-template calls nest up to the limit and fail clearly one past it,
+// without exhausting the machine stack.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sample_model.h"
+#include "tmpl/eval.h"
+
+namespace tmpl::sample {
+namespace {
+
+// A record that counts down: Left, and Next giving the record one lower.
+const RecordType& countdown_type();
+
+Value countdown(std::int64_t left) {
+  return Value::record(countdown_type(), {Value::integer(left)});
+}
+
+const RecordType& countdown_type() {
+  static const RecordType type{
+      "countdown",
+      {"Left"},
+      {Method{"Next", {}, [](const Value& self, std::span<const Value>) -> base::Result<Value> {
+                return countdown(self.as_record().fields[0].as_int() - 1);
+              }}}};
+  return type;
+}
+
+// "r" calls itself until Left is 0: Left + 1 nested calls in all.
+const std::string kCountdown =
+    "{{define \"r\"}}{{if .Left}}{{template \"r\" .Next}}{{end}}{{end}}{{template \"r\" .}}";
+
+TEST(DepthTest, NestsToTheLimit) {
+  Rendered rendered = render_text(kCountdown, countdown(99999));
+  EXPECT_EQ(rendered.error, "");
+}
+
+TEST(DepthTest, OneCallPastTheLimitFails) {
+  Rendered rendered = render_text(kCountdown, countdown(100000));
+  std::size_t call = kCountdown.find("{{template \"r\" .Next}}");
+  EXPECT_EQ(rendered.error, error_at(1, static_cast<int>(call), "{{template \"r\" .Next}}",
+                                     "exceeded maximum template depth (100000)", "r"));
+}
+
+TEST(DepthTest, EndlessRecursionFailsAfterWritingEachLevel) {
+  Rendered rendered =
+      render_text("{{define \"r\"}}x{{template \"r\"}}{{end}}{{template \"r\"}}", Value());
+  EXPECT_EQ(rendered.error,
+            error_at(1, 15, "{{template \"r\"}}", "exceeded maximum template depth (100000)", "r"));
+  EXPECT_EQ(rendered.output, std::string(100000, 'x'));
+}
+
+TEST(DepthTest, DeepCallsInsideDeepNesting) {
+  // Every level holds nested conditions as well as the call.
+  std::string body = "{{if .Left}}";
+  for (int i = 0; i < 2; ++i) body += "{{with .}}";
+  body += "{{template \"r\" .Next}}";
+  for (int i = 0; i < 2; ++i) body += "{{end}}";
+  body += "{{end}}";
+  Rendered rendered =
+      render_text("{{define \"r\"}}" + body + "{{end}}{{template \"r\" .}}", countdown(99999));
+  EXPECT_EQ(rendered.error, "");
+}
+
+// Recursion that would outrun the stack stops with an error first, whatever
+// the depth counted in calls.
+TEST(StackBudgetTest, DeepNestingStopsBeforeTheStackEnds) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "{{with .}}";
+  for (int i = 0; i < 5000; ++i) text += "{{end}}";
+  base::Result<Template> loaded = parse("t.tmpl", text);
+  ASSERT_TRUE(loaded.ok());
+  StringSink sink;
+  Evaluator evaluator(loaded.value().set(), sink, __builtin_frame_address(0), 64 * 1024);
+  base::Status status = evaluator.run(Value::integer(1));
+  ASSERT_FALSE(status.ok());
+  EXPECT_TRUE(status.error().text.ends_with(": nesting too deep for the stack"))
+      << status.error().text;
+}
+
+TEST(StackBudgetTest, DeepParenthesesStopBeforeTheStackEnds) {
+  std::string text = "{{" + std::string(5000, '(') + "1" + std::string(5000, ')') + "}}";
+  base::Result<Template> loaded = parse("t.tmpl", text);
+  ASSERT_TRUE(loaded.ok());
+  StringSink sink;
+  Evaluator evaluator(loaded.value().set(), sink, __builtin_frame_address(0), 64 * 1024);
+  base::Status status = evaluator.run(Value());
+  ASSERT_FALSE(status.ok());
+  EXPECT_TRUE(status.error().text.ends_with(": nesting too deep for the stack"))
+      << status.error().text;
+}
+
+}  // namespace
+}  // namespace tmpl::sample
