@@ -16,10 +16,10 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string cwd;        // where it runs; the scratch folder when empty
-  std::string pwd;        // PWD; the run folder when empty
-  std::string argv0;      // argv[0]; the binary's path when empty
-  bool one_pipe = false;  // standard output and error share one pipe
+  std::string cwd = {};     // where it runs; the scratch folder when empty
+  std::string pwd = {};     // PWD; the run folder when empty
+  std::string argv0 = {};   // argv[0]; the binary's path when empty
+  bool one_pipe = false;    // standard output and error share one pipe
   bool remove_cwd = false;  // the run folder is removed after the child enters it
 };
 

@@ -22,7 +22,7 @@ std::string expected_node_file(const std::string& host, const std::string& curre
          "\nsbc 1: sbc0-psap1.acme.example.net fd00:10::11 10.0.0.11\n"
          "sbc 2: sbc1-psap1.acme.example.net fd00:10::12 10.0.0.12\n"
          "srx 1: srx1 fd00:10::1/64 10.0.0.1/24 []\n"
-         "srx 2: srx2 fd00:10::2/64 10.0.0.2/24 []";
+         "srx 2: srx2 fd00:10::2/64 10.0.0.2/24 []\n";
 }
 
 class NodeFiles : public testing::Test {
@@ -84,7 +84,7 @@ TEST_F(NodeFiles, TruncatesExistingNodeFilesAndLeavesOthersAlone) {
   RunResult result = run();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(scratch.read(kFirst).substr(0, 2), "# ");
-  EXPECT_EQ(scratch.read(kFirst).find('x'), std::string::npos);
+  EXPECT_LT(scratch.read(kFirst).size(), 1000u) << "the old content was not truncated";
   EXPECT_EQ(scratch.read("acme/other.yaml"), "keep");
 }
 

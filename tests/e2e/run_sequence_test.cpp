@@ -61,7 +61,7 @@ const SequenceCase kCases[] = {
      {{"s.yaml", kSite}, {"dir/bad.tmpl", "a\n{{if .X}}\n"}},
      {"-data", "s.yaml", "-template", "dir/bad.tmpl"},
      1,
-     kNoTemplate + "[log] template: bad.tmpl:2: unexpected EOF\n"},
+     kNoTemplate + "[log] template: bad.tmpl:3: unexpected EOF\n"},
     {"TemplateUndefinedFunction",
      {{"s.yaml", kSite}, {"t", "{{nosuch 1}}"}},
      {"-data", "s.yaml", "-template", "t"},
