@@ -16,6 +16,11 @@ struct OptionCase {
   std::string message;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 const OptionCase kCases[] = {
     {"no arguments", {}, Action::Run, "", "", ""},
     {"one dash, separate value", {"-data", "a.yaml"}, Action::Run, "a.yaml", "", ""},

@@ -179,6 +179,11 @@ struct RefusedSite {
   std::string err;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RefusedSite& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const RefusedSite kRefused[] = {
     {"ClientEscapes", "zel:client: acme", "zel:client: ../x",
      "[log] site data: zel:client must not contain \"/\" or a NUL byte, or be \"..\"\n"},

@@ -24,6 +24,11 @@ struct SequenceCase {
   std::string err;  // standard error after normalisation; standard output must stay empty
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const std::string kSite = fixture("site.yaml");
 const std::string kNoTemplate = "[log] No template name provided. Usage: -template <path>\n";
 
@@ -109,6 +114,11 @@ struct OptionCase {
   int status;
   std::string err;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const OptionCase kOptionCases[] = {
     {"ShortHelp", {"-h"}, 0, kUsage},

@@ -90,6 +90,11 @@ struct RefusalCase {
   std::string error;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const RefusalCase kRefusals[] = {
     {"NoSbc", [](sitedata::yamlDataStruct& s) { s.SbcNetwork.clear(); },
      "site data: sbc:network needs at least 2 entries, it has 0"},
