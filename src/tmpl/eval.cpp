@@ -81,7 +81,10 @@ Evaluator::Flow Evaluator::walk_action(const Value& dot, const ActionNode& actio
 // value); otherwise the else list. Variables declared on the way live until
 // the end of the whole construct.
 Evaluator::Flow Evaluator::walk_branch(const Value& dot, const BranchNode& branch) {
-  if (stack_exhausted()) return fail(error_at(branch, "nesting too deep for the stack"));
+  if (stack_exhausted()) {
+    return fail(
+        error_at(*branch.arms.front().pipe->cmds.front(), "nesting too deep for the stack"));
+  }
   std::size_t mark = variables_.size();
   Flow flow = Flow::Normal;
   bool taken = false;
@@ -100,7 +103,9 @@ Evaluator::Flow Evaluator::walk_branch(const Value& dot, const BranchNode& branc
 }
 
 Evaluator::Flow Evaluator::walk_range(const Value& dot, const RangeNode& range) {
-  if (stack_exhausted()) return fail(error_at(range, "nesting too deep for the stack"));
+  if (stack_exhausted()) {
+    return fail(error_at(*range.pipe->cmds.front(), "nesting too deep for the stack"));
+  }
   std::size_t mark = variables_.size();
   base::Result<Value> value = eval_commands(dot, *range.pipe);
   if (!value) return fail(value.error());

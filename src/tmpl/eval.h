@@ -69,7 +69,7 @@ class Evaluator {
   base::Result<Value> eval_arg(const Value& dot, const Node& arg);
   base::Result<Value> eval_operand(const Value& dot, const Node& operand);
   base::Result<Value> eval_chain_steps(const Value& dot, const Node& at, const Value& receiver,
-                                       const std::vector<FieldStep>& steps,
+                                       std::span<const FieldStep> steps,
                                        std::span<const Node* const> args, const Value* final);
   base::Result<Value> call_method(const Value& dot, const Node& at, const Value& receiver,
                                   const Method& method, std::span<const Node* const> args,

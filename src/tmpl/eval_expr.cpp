@@ -165,9 +165,9 @@ base::Result<Value> Evaluator::eval_arg(const Value& dot, const Node& arg) {
     case NodeType::Nil:
       return Value();
     case NodeType::Bool:
-      return static_cast<const BoolNode&>(arg).constant;
+      return Value::boolean(static_cast<const BoolNode&>(arg).value);
     case NodeType::Number:
-      return static_cast<const NumberNode&>(arg).constant;
+      return number_value(static_cast<const NumberNode&>(arg).number);
     case NodeType::String:
       return static_cast<const StringNode&>(arg).constant;
     case NodeType::Field:
@@ -209,7 +209,7 @@ base::Result<Value> Evaluator::eval_operand(const Value& dot, const Node& operan
 // `final`. An absent value gives absent all along the chain.
 base::Result<Value> Evaluator::eval_chain_steps(const Value& dot, const Node& at,
                                                 const Value& receiver,
-                                                const std::vector<FieldStep>& steps,
+                                                std::span<const FieldStep> steps,
                                                 std::span<const Node* const> args,
                                                 const Value* final) {
   const Value* current = &receiver;
@@ -300,7 +300,7 @@ base::Result<Value> Evaluator::method_arg(const Value& dot, const Node& arg, Kin
       return expected(number.text);
     }
     case NodeType::Bool:
-      if (param == Kind::Bool) return static_cast<const BoolNode&>(arg).constant;
+      if (param == Kind::Bool) return Value::boolean(static_cast<const BoolNode&>(arg).value);
       return expected(static_cast<const BoolNode&>(arg).value ? "true" : "false");
     case NodeType::String:
       if (param == Kind::Text) return static_cast<const StringNode&>(arg).constant;

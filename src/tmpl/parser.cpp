@@ -39,6 +39,26 @@ std::string describe(const Token& token) {
   return "\"" + shown + "\"";
 }
 
+// Lists under construction. A nested construct pushes its items above those
+// of the enclosing one and takes them off before the enclosing one goes on,
+// so one stack serves all levels; finished lists move into the node arena.
+template <class T>
+class ScratchStack {
+ public:
+  std::size_t mark() const { return items_.size(); }
+  std::size_t count_since(std::size_t mark) const { return items_.size() - mark; }
+  void push(const T& item) { items_.push_back(item); }
+
+  NodeList<T> take(NodeArena& arena, std::size_t mark) {
+    NodeList<T> list = arena.copy(std::span<const T>(items_).subspan(mark));
+    while (items_.size() > mark) items_.pop_back();
+    return list;
+  }
+
+ private:
+  std::vector<T> items_;
+};
+
 // What the parsing functions return once an error is recorded: a null node
 // or false.
 struct Failed {
@@ -88,8 +108,7 @@ class Parser {
 
   // Pipelines.
   PipeNode* parse_pipeline(std::string_view context, TokenKind end_kind, std::size_t max_decls);
-  bool parse_declarations(PipeNode& pipe, std::string_view context, std::size_t max_decls,
-                          std::vector<VariableNode*>& declared);
+  bool parse_declarations(PipeNode& pipe, std::string_view context, std::size_t max_decls);
   bool parse_commands(PipeNode& pipe, std::string_view context, TokenKind end_kind);
   bool check_pipeline_stages(const PipeNode& pipe);
   CommandNode* parse_command();
@@ -110,6 +129,9 @@ class Parser {
   std::unordered_map<std::string_view, int> variable_ids_;
   std::unordered_map<std::string_view, Definition*> definitions_;
   std::vector<TemplateNode*> calls_;
+  ScratchStack<const Node*> node_scratch_;  // list items and command arguments
+  ScratchStack<const CommandNode*> command_scratch_;
+  ScratchStack<FieldStep> step_scratch_;
   int nesting_ = 0;
   int list_depth_ = 0;
   int loop_depth_ = 0;
@@ -175,15 +197,20 @@ ListNode* Parser::parse_list(ListEnd& end) {
     ~DepthGuard() { --depth; }
   } guard(list_depth_);
   ListNode* list = set_.nodes.make<ListNode>(peek().pos);
+  std::size_t mark = node_scratch_.mark();
+  auto finish = [&](ListEnd::Kind kind, const Token& token) {
+    end = ListEnd{kind, token};
+    list->items = node_scratch_.take(set_.nodes, mark);
+    return list;
+  };
   for (;;) {
     Token token = next();
     switch (token.kind) {
       case TokenKind::Text:
-        list->items.push_back(set_.nodes.make<TextNode>(token.pos, token.text));
+        node_scratch_.push(set_.nodes.make<TextNode>(token.pos, token.text));
         continue;
       case TokenKind::EndOfInput:
-        end = ListEnd{ListEnd::EndOfInput, token};
-        return list;
+        return finish(ListEnd::EndOfInput, token);
       case TokenKind::LeftDelim:
         break;
       default:
@@ -193,13 +220,11 @@ ListNode* Parser::parse_list(ListEnd& end) {
     if (keyword.kind == TokenKind::End) {
       next();
       if (!expect_right_delim("end")) return nullptr;
-      end = ListEnd{ListEnd::End, keyword};
-      return list;
+      return finish(ListEnd::End, keyword);
     }
     if (keyword.kind == TokenKind::Else) {
       next();
-      end = ListEnd{ListEnd::Else, keyword};
-      return list;
+      return finish(ListEnd::Else, keyword);
     }
     if (keyword.kind == TokenKind::Define) {
       if (list_depth_ != 1) return fail(keyword.pos, "{{define}} allowed only at top level");
@@ -208,7 +233,7 @@ ListNode* Parser::parse_list(ListEnd& end) {
     }
     const Node* item = parse_action(token);
     if (item == nullptr) return nullptr;
-    list->items.push_back(item);
+    node_scratch_.push(item);
   }
 }
 
@@ -252,13 +277,14 @@ const Node* Parser::parse_branch() {
   auto* branch = set_.nodes.make<BranchNode>(keyword.pos);
   std::size_t mark = scope_.mark();
   bool is_with = keyword.kind == TokenKind::With;
+  std::vector<BranchNode::Arm> arms;
   for (;;) {
     PipeNode* pipe = parse_pipeline(is_with ? "with" : "if", TokenKind::RightDelim, 1);
     if (pipe == nullptr) return nullptr;
     ListEnd end;
     ListNode* body = parse_list(end);
     if (body == nullptr) return nullptr;
-    branch->arms.push_back(BranchNode::Arm{is_with, pipe, body});
+    arms.push_back(BranchNode::Arm{is_with, pipe, body});
     if (end.kind == ListEnd::End) break;
     if (end.kind == ListEnd::EndOfInput) return fail(end.token.pos, "unexpected EOF");
     Token after_else = next();
@@ -271,6 +297,7 @@ const Node* Parser::parse_branch() {
     if (branch->else_body == nullptr) return nullptr;
     break;
   }
+  branch->arms = set_.nodes.copy(std::span<const BranchNode::Arm>(arms));
   scope_.pop_to(mark);
   leave_nesting();
   return branch;
@@ -317,7 +344,7 @@ const Node* Parser::parse_template_call(const Token& left_delim) {
   next();
   std::optional<std::string> name = parse_template_name("template clause");
   if (!name) return nullptr;
-  auto* call = set_.nodes.make<TemplateNode>(left_delim.pos, std::move(*name));
+  auto* call = set_.nodes.make<TemplateNode>(left_delim.pos, set_.nodes.copy_text(*name));
   if (peek().kind == TokenKind::RightDelim) {
     next();
   } else {
@@ -334,7 +361,7 @@ const Node* Parser::parse_block(const Token& left_delim) {
   Token keyword = next();
   std::optional<std::string> name = parse_template_name("block clause");
   if (!name) return nullptr;
-  auto* call = set_.nodes.make<TemplateNode>(left_delim.pos, *name);
+  auto* call = set_.nodes.make<TemplateNode>(left_delim.pos, set_.nodes.copy_text(*name));
   call->pipe = parse_pipeline("block clause", TokenKind::RightDelim, 1);
   if (call->pipe == nullptr || !enter_nesting(keyword.pos)) return nullptr;
   VariableScope::Body outer = scope_.enter_body();
@@ -385,15 +412,13 @@ bool Parser::expect_right_delim(std::string_view context) {
 PipeNode* Parser::parse_pipeline(std::string_view context, TokenKind end_kind,
                                  std::size_t max_decls) {
   auto* pipe = set_.nodes.make<PipeNode>(peek().pos);
-  std::vector<VariableNode*> declared;
-  if (!parse_declarations(*pipe, context, max_decls, declared)) return nullptr;
+  if (!parse_declarations(*pipe, context, max_decls)) return nullptr;
   if (!parse_commands(*pipe, context, end_kind) || !check_pipeline_stages(*pipe)) return nullptr;
-  for (const VariableNode* variable : declared) scope_.declare(variable->id);
+  for (const VariableNode* variable : pipe->decl) scope_.declare(variable->id);
   return pipe;
 }
 
-bool Parser::parse_declarations(PipeNode& pipe, std::string_view context, std::size_t max_decls,
-                                std::vector<VariableNode*>& declared) {
+bool Parser::parse_declarations(PipeNode& pipe, std::string_view context, std::size_t max_decls) {
   Token first = next();
   if (first.kind != TokenKind::Variable) {
     backup(first);
@@ -417,22 +442,26 @@ bool Parser::parse_declarations(PipeNode& pipe, std::string_view context, std::s
     return true;
   }
   pipe.is_assign = op.kind == TokenKind::Assign;
+  std::vector<const VariableNode*> declared;
   for (const Token& token : variables) {
-    auto* variable = set_.nodes.make<VariableNode>(token.pos, token.text, variable_id(token.text));
-    pipe.decl.push_back(variable);
-    declared.push_back(variable);
+    declared.push_back(
+        set_.nodes.make<VariableNode>(token.pos, token.text, variable_id(token.text)));
   }
+  pipe.decl = set_.nodes.copy(std::span<const VariableNode* const>(declared));
   return true;
 }
 
 bool Parser::parse_commands(PipeNode& pipe, std::string_view context, TokenKind end_kind) {
+  std::size_t mark = command_scratch_.mark();
   bool after_pipe_sign = false;
   for (;;) {
     Token token = peek();
+    bool none_yet = command_scratch_.count_since(mark) == 0;
     if (token.kind == end_kind) {
-      if (pipe.cmds.empty()) return fail(token.pos, "missing value for " + std::string(context));
+      if (none_yet) return fail(token.pos, "missing value for " + std::string(context));
       if (after_pipe_sign) return fail(token.pos, "missing command after |");
       next();
+      pipe.cmds = command_scratch_.take(set_.nodes, mark);
       return true;
     }
     switch (token.kind) {
@@ -445,7 +474,7 @@ bool Parser::parse_commands(PipeNode& pipe, std::string_view context, TokenKind 
       case TokenKind::EndOfInput:
         return unexpected(token, context);
       case TokenKind::Pipe:
-        if (pipe.cmds.empty()) return fail(token.pos, "missing value for " + std::string(context));
+        if (none_yet) return fail(token.pos, "missing value for " + std::string(context));
         if (after_pipe_sign) return fail(token.pos, "missing command after |");
         next();
         after_pipe_sign = true;
@@ -453,10 +482,10 @@ bool Parser::parse_commands(PipeNode& pipe, std::string_view context, TokenKind 
       default:
         break;
     }
-    if (!pipe.cmds.empty() && !after_pipe_sign) return unexpected(token, context);
+    if (!none_yet && !after_pipe_sign) return unexpected(token, context);
     CommandNode* command = parse_command();
     if (command == nullptr) return false;
-    pipe.cmds.push_back(command);
+    command_scratch_.push(command);
     after_pipe_sign = false;
   }
 }
@@ -483,15 +512,19 @@ bool Parser::check_pipeline_stages(const PipeNode& pipe) {
 
 CommandNode* Parser::parse_command() {
   auto* command = set_.nodes.make<CommandNode>(peek().pos);
+  std::size_t mark = node_scratch_.mark();
   for (;;) {
     Token token = peek();
-    if (!command->args.empty()) {
-      if (is_pipeline_end(token.kind)) return command;
+    if (node_scratch_.count_since(mark) > 0) {
+      if (is_pipeline_end(token.kind)) {
+        command->args = node_scratch_.take(set_.nodes, mark);
+        return command;
+      }
       if (!token.space_before) return unexpected(token, "operand");
     }
     const Node* operand = parse_operand();
     if (operand == nullptr) return nullptr;
-    command->args.push_back(operand);
+    node_scratch_.push(operand);
   }
 }
 
@@ -541,7 +574,8 @@ Node* Parser::parse_term(const Token& token) {
     }
     case TokenKind::Field: {
       auto* field = set_.nodes.make<FieldNode>(token.pos);
-      field->steps.push_back(FieldStep{token.text.substr(1), {}});
+      FieldStep step{token.text.substr(1), {}};
+      field->steps = set_.nodes.copy(std::span<const FieldStep>(&step, 1));
       return field;
     }
     case TokenKind::LeftParen: {
@@ -561,7 +595,7 @@ Node* Parser::parse_term(const Token& token) {
 
 // Field names written right after a term: .A.B.C, $x.A, (pipeline).A.
 Node* Parser::parse_chain(Node* term) {
-  std::vector<FieldStep>* steps = nullptr;
+  NodeList<FieldStep>* steps = nullptr;
   Node* chained = term;
   switch (term->type) {
     case NodeType::Field:
@@ -583,11 +617,14 @@ Node* Parser::parse_chain(Node* term) {
                                  node_text(*term) + "\"");
     }
   }
+  std::size_t mark = step_scratch_.mark();
+  for (const FieldStep& step : *steps) step_scratch_.push(FieldStep{step.name, {}});
   for (Token token = peek(); token.kind == TokenKind::Field && !token.space_before;
        token = peek()) {
     next();
-    steps->push_back(FieldStep{token.text.substr(1), {}});
+    step_scratch_.push(FieldStep{token.text.substr(1), {}});
   }
+  *steps = step_scratch_.take(set_.nodes, mark);
   return chained;
 }
 

@@ -2,160 +2,180 @@
 
 #include <array>
 #include <cstdio>
+#include <span>
 
 namespace tmpl {
 namespace {
 
-void write_steps(std::string& out, const std::vector<FieldStep>& steps) {
-  for (const FieldStep& step : steps) {
-    out.push_back('.');
-    out.append(step.name);
-  }
-}
+// Writing back stops descending this deep and writes "..." instead, so that
+// quoting an element never needs much stack.
+constexpr int kMaxWriteDepth = 500;
 
-// A pipeline inside a command is written in parentheses.
-void write_operand(std::string& out, const Node& node) {
-  if (node.type == NodeType::Pipe) {
-    out.push_back('(');
-    write_node(out, node);
-    out.push_back(')');
-  } else {
-    write_node(out, node);
-  }
-}
+class TreeWriter {
+ public:
+  explicit TreeWriter(std::string& out) : out_(out) {}
 
-void write_pipe(std::string& out, const PipeNode& pipe) {
-  for (std::size_t i = 0; i < pipe.decl.size(); ++i) {
-    if (i > 0) out.append(", ");
-    write_node(out, *pipe.decl[i]);
+  void node(const Node& node) {
+    if (depth_ >= kMaxWriteDepth) {
+      out_.append("...");
+      return;
+    }
+    ++depth_;
+    dispatch(node);
+    --depth_;
   }
-  if (!pipe.decl.empty()) out.append(pipe.is_assign ? " = " : " := ");
-  for (std::size_t i = 0; i < pipe.cmds.size(); ++i) {
-    if (i > 0) out.append(" | ");
-    write_node(out, *pipe.cmds[i]);
-  }
-}
 
-void write_branch(std::string& out, const BranchNode& branch) {
-  for (std::size_t i = 0; i < branch.arms.size(); ++i) {
-    const BranchNode::Arm& arm = branch.arms[i];
-    out.append(i == 0 ? "{{" : "{{else ");
-    out.append(arm.is_with ? "with " : "if ");
-    write_pipe(out, *arm.pipe);
-    out.append("}}");
-    write_node(out, *arm.body);
-  }
-  if (branch.else_body != nullptr) {
-    out.append("{{else}}");
-    write_node(out, *branch.else_body);
-  }
-  out.append("{{end}}");
-}
+ private:
+  void dispatch(const Node& node);
 
-void write_range(std::string& out, const RangeNode& range) {
-  out.append("{{range ");
-  write_pipe(out, *range.pipe);
-  out.append("}}");
-  write_node(out, *range.body);
-  if (range.else_body != nullptr) {
-    out.append("{{else}}");
-    write_node(out, *range.else_body);
+  void steps(std::span<const FieldStep> steps) {
+    for (const FieldStep& step : steps) {
+      out_.push_back('.');
+      out_.append(step.name);
+    }
   }
-  out.append("{{end}}");
-}
 
-void write_template_call(std::string& out, const TemplateNode& call) {
-  out.append("{{template ");
-  write_quoted(out, call.name);
-  if (call.pipe != nullptr) {
-    out.push_back(' ');
-    write_pipe(out, *call.pipe);
+  // A pipeline inside a command is written in parentheses.
+  void operand(const Node& operand) {
+    if (operand.type != NodeType::Pipe) {
+      node(operand);
+      return;
+    }
+    out_.push_back('(');
+    node(operand);
+    out_.push_back(')');
   }
-  out.append("}}");
+
+  void list(const ListNode& list) {
+    for (const Node* item : list.items) node(*item);
+  }
+
+  void pipe(const PipeNode& pipe) {
+    for (std::size_t i = 0; i < pipe.decl.size(); ++i) {
+      if (i > 0) out_.append(", ");
+      node(*pipe.decl[i]);
+    }
+    if (!pipe.decl.empty()) out_.append(pipe.is_assign ? " = " : " := ");
+    for (std::size_t i = 0; i < pipe.cmds.size(); ++i) {
+      if (i > 0) out_.append(" | ");
+      node(*pipe.cmds[i]);
+    }
+  }
+
+  void command(const CommandNode& command) {
+    for (std::size_t i = 0; i < command.args.size(); ++i) {
+      if (i > 0) out_.push_back(' ');
+      operand(*command.args[i]);
+    }
+  }
+
+  void branch(const BranchNode& branch) {
+    for (std::size_t i = 0; i < branch.arms.size(); ++i) {
+      const BranchNode::Arm& arm = branch.arms[i];
+      out_.append(i == 0 ? "{{" : "{{else ");
+      out_.append(arm.is_with ? "with " : "if ");
+      pipe(*arm.pipe);
+      out_.append("}}");
+      node(*arm.body);
+    }
+    if (branch.else_body != nullptr) {
+      out_.append("{{else}}");
+      node(*branch.else_body);
+    }
+    out_.append("{{end}}");
+  }
+
+  void range(const RangeNode& range) {
+    out_.append("{{range ");
+    pipe(*range.pipe);
+    out_.append("}}");
+    node(*range.body);
+    if (range.else_body != nullptr) {
+      out_.append("{{else}}");
+      node(*range.else_body);
+    }
+    out_.append("{{end}}");
+  }
+
+  void template_call(const TemplateNode& call) {
+    out_.append("{{template ");
+    write_quoted(out_, call.name);
+    if (call.pipe != nullptr) {
+      out_.push_back(' ');
+      pipe(*call.pipe);
+    }
+    out_.append("}}");
+  }
+
+  std::string& out_;
+  int depth_ = 0;
+};
+
+void TreeWriter::dispatch(const Node& n) {
+  switch (n.type) {
+    case NodeType::List:
+      return list(static_cast<const ListNode&>(n));
+    case NodeType::Text:
+      out_.append(static_cast<const TextNode&>(n).text);
+      return;
+    case NodeType::Action:
+      out_.append("{{");
+      pipe(*static_cast<const ActionNode&>(n).pipe);
+      out_.append("}}");
+      return;
+    case NodeType::Branch:
+      return branch(static_cast<const BranchNode&>(n));
+    case NodeType::Range:
+      return range(static_cast<const RangeNode&>(n));
+    case NodeType::Break:
+      out_.append("{{break}}");
+      return;
+    case NodeType::Continue:
+      out_.append("{{continue}}");
+      return;
+    case NodeType::Template:
+      return template_call(static_cast<const TemplateNode&>(n));
+    case NodeType::Pipe:
+      return pipe(static_cast<const PipeNode&>(n));
+    case NodeType::Command:
+      return command(static_cast<const CommandNode&>(n));
+    case NodeType::Field:
+      return steps(static_cast<const FieldNode&>(n).steps);
+    case NodeType::Variable: {
+      const auto& variable = static_cast<const VariableNode&>(n);
+      out_.append(variable.name);
+      return steps(variable.steps);
+    }
+    case NodeType::Chain: {
+      const auto& chain = static_cast<const ChainNode&>(n);
+      operand(*chain.operand);
+      return steps(chain.steps);
+    }
+    case NodeType::Identifier:
+      out_.append(static_cast<const IdentifierNode&>(n).name);
+      return;
+    case NodeType::Dot:
+      out_.push_back('.');
+      return;
+    case NodeType::Nil:
+      out_.append("nil");
+      return;
+    case NodeType::Bool:
+      out_.append(static_cast<const BoolNode&>(n).value ? "true" : "false");
+      return;
+    case NodeType::Number:
+      out_.append(static_cast<const NumberNode&>(n).text);
+      return;
+    case NodeType::String:
+      out_.append(static_cast<const StringNode&>(n).quoted);
+      return;
+  }
 }
 
 }  // namespace
 
-NumberNode::NumberNode(std::size_t p, std::string_view t, const NumberLiteral& n)
-    : Node(NodeType::Number, p),
-      text(t),
-      number(n),
-      constant(n.form == NumberLiteral::Form::Float ? Value::real(n.float_value)
-                                                    : Value::integer(n.int_value)) {}
-
 void write_node(std::string& out, const Node& node) {
-  switch (node.type) {
-    case NodeType::List:
-      for (const Node* item : static_cast<const ListNode&>(node).items) write_node(out, *item);
-      return;
-    case NodeType::Text:
-      out.append(static_cast<const TextNode&>(node).text);
-      return;
-    case NodeType::Action:
-      out.append("{{");
-      write_pipe(out, *static_cast<const ActionNode&>(node).pipe);
-      out.append("}}");
-      return;
-    case NodeType::Branch:
-      write_branch(out, static_cast<const BranchNode&>(node));
-      return;
-    case NodeType::Range:
-      write_range(out, static_cast<const RangeNode&>(node));
-      return;
-    case NodeType::Break:
-      out.append("{{break}}");
-      return;
-    case NodeType::Continue:
-      out.append("{{continue}}");
-      return;
-    case NodeType::Template:
-      write_template_call(out, static_cast<const TemplateNode&>(node));
-      return;
-    case NodeType::Pipe:
-      write_pipe(out, static_cast<const PipeNode&>(node));
-      return;
-    case NodeType::Command: {
-      const auto& args = static_cast<const CommandNode&>(node).args;
-      for (std::size_t i = 0; i < args.size(); ++i) {
-        if (i > 0) out.push_back(' ');
-        write_operand(out, *args[i]);
-      }
-      return;
-    }
-    case NodeType::Field:
-      write_steps(out, static_cast<const FieldNode&>(node).steps);
-      return;
-    case NodeType::Variable: {
-      const auto& variable = static_cast<const VariableNode&>(node);
-      out.append(variable.name);
-      write_steps(out, variable.steps);
-      return;
-    }
-    case NodeType::Chain: {
-      const auto& chain = static_cast<const ChainNode&>(node);
-      write_operand(out, *chain.operand);
-      write_steps(out, chain.steps);
-      return;
-    }
-    case NodeType::Identifier:
-      out.append(static_cast<const IdentifierNode&>(node).name);
-      return;
-    case NodeType::Dot:
-      out.push_back('.');
-      return;
-    case NodeType::Nil:
-      out.append("nil");
-      return;
-    case NodeType::Bool:
-      out.append(static_cast<const BoolNode&>(node).value ? "true" : "false");
-      return;
-    case NodeType::Number:
-      out.append(static_cast<const NumberNode&>(node).text);
-      return;
-    case NodeType::String:
-      out.append(static_cast<const StringNode&>(node).quoted);
-      return;
-  }
+  TreeWriter(out).node(node);
 }
 
 std::string node_text(const Node& node) {

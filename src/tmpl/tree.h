@@ -1,19 +1,24 @@
 // The parsed form of a template: a tree of nodes, each with the byte offset
-// where it was written. Nodes live in a NodeArena owned by the loaded
-// template and point to each other with plain pointers, so that neither
-// building nor destroying a deep tree recurses.
+// where it was written. Nodes and their lists live in a NodeArena owned by
+// the loaded template and point to each other with plain pointers, so that
+// neither building nor destroying a deep tree recurses, and a large template
+// costs few allocations.
 //
 // Every node can be written back as text in a canonical form
 // (.SbcCurrent.Ip6, $x, "text", {{template "name" .}}); rendering errors
 // quote the failing element that way.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "tmpl/builtins.h"
@@ -48,7 +53,6 @@ struct Node {
   Node(NodeType node_type, std::size_t position) : type(node_type), pos(position) {}
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
-  virtual ~Node() = default;
 
   NodeType type;
   std::size_t pos;  // byte offset in the template text
@@ -78,9 +82,13 @@ struct FieldStep {
   SlotHint hint;
 };
 
+// The lists inside nodes: fixed once parsed, stored in the node arena.
+template <class T>
+using NodeList = std::span<const T>;
+
 struct ListNode : Node {
   explicit ListNode(std::size_t p) : Node(NodeType::List, p) {}
-  std::vector<const Node*> items;
+  NodeList<const Node*> items;
 };
 
 struct TextNode : Node {
@@ -93,9 +101,9 @@ struct CommandNode;
 
 struct PipeNode : Node {
   explicit PipeNode(std::size_t p) : Node(NodeType::Pipe, p) {}
-  bool is_assign = false;                 // the declarations use = rather than :=
-  std::vector<const VariableNode*> decl;  // variables declared or assigned
-  std::vector<const CommandNode*> cmds;   // at least one
+  bool is_assign = false;              // the declarations use = rather than :=
+  NodeList<const VariableNode*> decl;  // variables declared or assigned
+  NodeList<const CommandNode*> cmds;   // at least one
 };
 
 struct ActionNode : Node {
@@ -105,12 +113,12 @@ struct ActionNode : Node {
 
 struct CommandNode : Node {
   explicit CommandNode(std::size_t p) : Node(NodeType::Command, p) {}
-  std::vector<const Node*> args;  // the operand first, then its arguments
+  NodeList<const Node*> args;  // the operand first, then its arguments
 };
 
 struct FieldNode : Node {
   explicit FieldNode(std::size_t p) : Node(NodeType::Field, p) {}
-  std::vector<FieldStep> steps;
+  NodeList<FieldStep> steps;
 };
 
 struct VariableNode : Node {
@@ -118,13 +126,13 @@ struct VariableNode : Node {
       : Node(NodeType::Variable, p), name(n), id(var_id) {}
   std::string_view name;  // with its $
   int id;                 // the same for every variable of the same name
-  std::vector<FieldStep> steps;
+  NodeList<FieldStep> steps;
 };
 
 struct ChainNode : Node {
   ChainNode(std::size_t p, const Node* op) : Node(NodeType::Chain, p), operand(op) {}
   const Node* operand;  // a parenthesised pipeline or a function name
-  std::vector<FieldStep> steps;
+  NodeList<FieldStep> steps;
 };
 
 struct IdentifierNode : Node {
@@ -143,18 +151,23 @@ struct NilNode : Node {
 };
 
 struct BoolNode : Node {
-  BoolNode(std::size_t p, bool v)
-      : Node(NodeType::Bool, p), value(v), constant(Value::boolean(v)) {}
+  BoolNode(std::size_t p, bool v) : Node(NodeType::Bool, p), value(v) {}
   bool value;
-  Value constant;
 };
 
 struct NumberNode : Node {
-  NumberNode(std::size_t p, std::string_view t, const NumberLiteral& n);
+  NumberNode(std::size_t p, std::string_view t, const NumberLiteral& n)
+      : Node(NodeType::Number, p), text(t), number(n) {}
   std::string_view text;  // as written
   NumberLiteral number;
-  Value constant;  // an integer for integer and character constants, else a float
 };
+
+// The value an untyped number constant has where no parameter type decides:
+// an integer for integer and character constants, else a float.
+inline Value number_value(const NumberLiteral& number) {
+  return number.form == NumberLiteral::Form::Float ? Value::real(number.float_value)
+                                                   : Value::integer(number.int_value);
+}
 
 struct StringNode : Node {
   StringNode(std::size_t p, std::string_view q, std::string value)
@@ -172,7 +185,7 @@ struct BranchNode : Node {
     const ListNode* body;
   };
   explicit BranchNode(std::size_t p) : Node(NodeType::Branch, p) {}
-  std::vector<Arm> arms;  // at least one
+  NodeList<Arm> arms;  // at least one
   const ListNode* else_body = nullptr;
 };
 
@@ -199,25 +212,51 @@ struct Definition {
 };
 
 struct TemplateNode : Node {
-  TemplateNode(std::size_t p, std::string n) : Node(NodeType::Template, p), name(std::move(n)) {}
-  std::string name;
+  TemplateNode(std::size_t p, std::string_view n) : Node(NodeType::Template, p), name(n) {}
+  std::string_view name;               // kept in the node arena
   const PipeNode* pipe = nullptr;      // none: the call passes no value
   const Definition* target = nullptr;  // set once the whole file is parsed; none: undefined
 };
 
-// Owns the nodes of a template.
+// Owns the nodes of a template, the lists inside them and the texts they
+// need, all carved out of large blocks.
 class NodeArena {
  public:
+  NodeArena() = default;
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  ~NodeArena() {
+    for (StringNode* node : strings_) node->~StringNode();
+  }
+
   template <class T, class... Args>
   T* make(Args&&... args) {
-    auto node = std::make_unique<T>(std::forward<Args>(args)...);
-    T* raw = node.get();
-    nodes_.push_back(std::move(node));
-    return raw;
+    static_assert(std::is_trivially_destructible_v<T> || std::is_same_v<T, StringNode>);
+    T* node = new (memory_.allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+    if constexpr (std::is_same_v<T, StringNode>) strings_.push_back(node);
+    return node;
+  }
+
+  // A copy of `items` kept in the arena.
+  template <class T>
+  NodeList<T> copy(std::span<const T> items) {
+    static_assert(std::is_trivially_destructible_v<T>);
+    if (items.empty()) return {};
+    T* out = static_cast<T*>(memory_.allocate(sizeof(T) * items.size(), alignof(T)));
+    std::uninitialized_copy(items.begin(), items.end(), out);
+    return NodeList<T>(out, items.size());
+  }
+
+  std::string_view copy_text(std::string_view text) {
+    if (text.empty()) return {};
+    char* out = static_cast<char*>(memory_.allocate(text.size(), 1));
+    std::copy(text.begin(), text.end(), out);
+    return std::string_view(out, text.size());
   }
 
  private:
-  std::vector<std::unique_ptr<Node>> nodes_;
+  std::pmr::monotonic_buffer_resource memory_;
+  std::vector<StringNode*> strings_;  // the only nodes that own memory of their own
 };
 
 // Appends `node` written back as template text.

@@ -75,7 +75,7 @@ TEST(StackBudgetTest, DeepNestingStopsBeforeTheStackEnds) {
   Evaluator evaluator(loaded.value().set(), sink, __builtin_frame_address(0), 64 * 1024);
   base::Status status = evaluator.run(Value::integer(1));
   ASSERT_FALSE(status.ok());
-  EXPECT_TRUE(status.error().text.ends_with(": nesting too deep for the stack"))
+  EXPECT_TRUE(status.error().text.ends_with(" at <.>: nesting too deep for the stack"))
       << status.error().text;
 }
 
