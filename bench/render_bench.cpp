@@ -169,6 +169,17 @@ void BM_RenderActionHeavy(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderActionHeavy)->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The fixed cost of one rendering (its thread with a large stack).
+void BM_RenderEmpty(benchmark::State& state) {
+  tmpl::Template loaded = must_parse("");
+  Value data = model();
+  for (auto _ : state) {
+    DiscardSink sink;
+    if (!tmpl::render(loaded, data, sink)) state.SkipWithError("render failed");
+  }
+}
+BENCHMARK(BM_RenderEmpty)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void BM_LoadTextHeavy10MB(benchmark::State& state) {
   std::string text = text_heavy_template(10u << 20);
   for (auto _ : state) benchmark::DoNotOptimize(must_parse(text));

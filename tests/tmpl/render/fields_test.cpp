@@ -46,6 +46,7 @@ const RenderCase kValues[] = {
     {"variable holding a field", "{{$h := .SbcCurrent.Hostname}}[{{$h}}]", "[sbc0-p.c.d]", ""},
     {"declaration prints nothing", "a{{$x := 5}}b{{$x = 6}}c", "abc", ""},
     {"piped into a function", "{{.SbcData | len}}", "2", ""},
+    {"delimiters inside quoted texts", "{{print \"}}\" `{{`}}{{/* }} */}}", "}}{{", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Values, FieldsTest, testing::ValuesIn(kValues));
 
