@@ -16,12 +16,8 @@ constexpr std::size_t kDirectWriteBytes = 4 * 1024;
 
 }  // namespace
 
-Evaluator::Evaluator(const detail::TemplateSet& set, Sink& sink, const void* stack_base,
-                     std::size_t stack_budget)
-    : set_(set),
-      sink_(sink),
-      stack_base_(static_cast<const char*>(stack_base)),
-      stack_budget_(stack_budget) {}
+Evaluator::Evaluator(const detail::TemplateSet& set, Sink& sink, const StackLimit& stack)
+    : set_(set), sink_(sink), stack_(stack) {}
 
 base::Status Evaluator::run(const Value& data) {
   buffer_.reserve(kBufferBytes + kDirectWriteBytes);
@@ -199,7 +195,7 @@ Evaluator::Flow Evaluator::fail(base::Error error) {
 }
 
 bool Evaluator::stack_exhausted() const {
-  return stack_used_since(stack_base_) > stack_budget_;
+  return stack_.exhausted();
 }
 
 bool Evaluator::emit(std::string_view text) {

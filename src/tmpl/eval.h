@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "tmpl/large_stack.h"
 #include "tmpl/template.h"
 #include "tmpl/template_set.h"
 #include "tmpl/tree.h"
@@ -25,11 +26,8 @@ inline constexpr int kMaxTemplateDepth = 100000;
 
 class Evaluator {
  public:
-  // `stack_base` is the address of a local variable of the frame that runs
-  // the evaluation; recursion stops with an error once `stack_budget` bytes
-  // of stack below it are in use.
-  Evaluator(const detail::TemplateSet& set, Sink& sink, const void* stack_base,
-            std::size_t stack_budget);
+  // Recursion stops with an error once it would go past `stack`.
+  Evaluator(const detail::TemplateSet& set, Sink& sink, const StackLimit& stack);
 
   // Renders the main template with `data` as dot and $, then flushes the
   // sink (also after a failure).
@@ -90,8 +88,7 @@ class Evaluator {
 
   const detail::TemplateSet& set_;
   Sink& sink_;
-  const char* stack_base_;
-  std::size_t stack_budget_;
+  StackLimit stack_;
   const Definition* executing_ = nullptr;
   int depth_ = 0;
   std::vector<Variable> variables_;

@@ -2,42 +2,57 @@
 
 #include <pthread.h>
 
-#include <cstdint>
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <system_error>
 
 namespace tmpl {
 namespace {
 
-void* run_work(void* arg) {
-  (*static_cast<const std::function<void()>*>(arg))();
+constexpr std::size_t kSmallestStack = std::size_t{8} << 20;
+constexpr std::size_t kMostReserved = std::size_t{16} << 20;
+
+struct Job {
+  const std::function<void(const StackLimit&)>* work;
+  std::size_t stack_bytes;
+};
+
+void* run_job(void* arg) {
+  const Job& job = *static_cast<const Job*>(arg);
+  std::size_t reserved = std::min(kMostReserved, job.stack_bytes / 4);
+  (*job.work)(StackLimit{__builtin_frame_address(0), job.stack_bytes - reserved});
   return nullptr;
 }
 
-base::Error thread_error(int code) {
-  return base::Error{"cannot start a rendering thread: " + std::system_category().message(code)};
+// Starts `job` on a thread with its stack size and waits for it; gives the
+// error code of a failed start.
+int run_thread(Job& job) {
+  pthread_attr_t attributes;
+  if (int rc = pthread_attr_init(&attributes); rc != 0) return rc;
+  int rc = pthread_attr_setstacksize(&attributes, job.stack_bytes);
+  pthread_t thread{};
+  if (rc == 0) rc = pthread_create(&thread, &attributes, run_job, &job);
+  pthread_attr_destroy(&attributes);
+  if (rc == 0) pthread_join(thread, nullptr);
+  return rc;
 }
 
 }  // namespace
 
-base::Status run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  if (int rc = pthread_attr_init(&attributes); rc != 0) return thread_error(rc);
-  int rc = pthread_attr_setstacksize(&attributes, stack_bytes);
-  pthread_t thread{};
-  if (rc == 0) {
-    rc = pthread_create(&thread, &attributes, run_work, const_cast<std::function<void()>*>(&work));
+base::Status run_on_large_stack(std::size_t stack_bytes,
+                                const std::function<void(const StackLimit&)>& work) {
+  Job job{&work, std::max(stack_bytes, kSmallestStack)};
+  for (;;) {
+    int rc = run_thread(job);
+    if (rc == 0) return {};
+    bool too_big = rc == EAGAIN || rc == ENOMEM || rc == EINVAL;
+    if (!too_big || job.stack_bytes / 2 < kSmallestStack) {
+      return base::Error{"cannot start a thread for the template engine: " +
+                         std::system_category().message(rc)};
+    }
+    job.stack_bytes /= 2;
   }
-  pthread_attr_destroy(&attributes);
-  if (rc != 0) return thread_error(rc);
-  pthread_join(thread, nullptr);
-  return {};
-}
-
-std::size_t stack_used_since(const void* base) {
-  auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  auto start = reinterpret_cast<std::uintptr_t>(base);
-  return start > here ? start - here : here - start;
 }
 
 }  // namespace tmpl

@@ -71,7 +71,8 @@ struct Failed {
 
 class Parser {
  public:
-  explicit Parser(detail::TemplateSet& set) : set_(set), lexer_(set.text) {}
+  Parser(detail::TemplateSet& set, const StackLimit& stack)
+      : set_(set), lexer_(set.text), stack_(stack) {}
 
   base::Status run();
 
@@ -123,6 +124,7 @@ class Parser {
 
   detail::TemplateSet& set_;
   Lexer lexer_;
+  StackLimit stack_;
   std::vector<Token> pending_;
   std::optional<std::string> error_;
   VariableScope scope_;
@@ -183,9 +185,15 @@ Failed Parser::unexpected(const Token& token, std::string_view context) {
 }
 
 bool Parser::enter_nesting(std::size_t pos) {
-  if (++nesting_ <= kMaxNesting) return true;
-  fail(pos, "nesting too deep: more than " + std::to_string(kMaxNesting) + " levels");
-  return false;
+  if (++nesting_ > kMaxNesting) {
+    fail(pos, "nesting too deep: more than " + std::to_string(kMaxNesting) + " levels");
+    return false;
+  }
+  if (stack_.exhausted()) {
+    fail(pos, "nesting too deep for the stack");
+    return false;
+  }
+  return true;
 }
 
 // Reads text and actions up to an {{end}}, an {{else (whose remainder is
@@ -661,8 +669,8 @@ bool Parser::add_definition(std::string name, const ListNode* body, std::size_t 
 
 }  // namespace
 
-base::Status parse_template_set(detail::TemplateSet& set) {
-  return Parser(set).run();
+base::Status parse_template_set(detail::TemplateSet& set, const StackLimit& stack) {
+  return Parser(set, stack).run();
 }
 
 base::Result<std::shared_ptr<const detail::TemplateSet>> build_template_set(std::string name,
@@ -671,8 +679,8 @@ base::Result<std::shared_ptr<const detail::TemplateSet>> build_template_set(std:
   set->name = std::move(name);
   set->text = std::move(text);
   base::Status parsed;
-  base::Status ran =
-      run_on_large_stack(kParseStackBytes, [&] { parsed = parse_template_set(*set); });
+  base::Status ran = run_on_large_stack(
+      kParseStackBytes, [&](const StackLimit& limit) { parsed = parse_template_set(*set, limit); });
   if (!ran) return ran.error();
   if (!parsed) return parsed.error();
   return std::shared_ptr<const detail::TemplateSet>(std::move(set));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "tmpl/large_stack.h"
 #include "tmpl/template_set.h"
 
 namespace tmpl {
@@ -19,8 +20,8 @@ inline constexpr int kMaxNesting = 10000;
 
 // Parses `set.text` into `set`, whose `name` and `text` are already filled.
 // Errors read "template: NAME:LINE: description". Recursion is bounded by
-// kMaxNesting; call on a stack that can hold it (see large_stack.h).
-base::Status parse_template_set(detail::TemplateSet& set);
+// kMaxNesting and by `stack`.
+base::Status parse_template_set(detail::TemplateSet& set, const StackLimit& stack = {});
 
 // Builds the loaded form of the template `text` called `name`, parsing it on
 // a thread whose stack holds the deepest nesting allowed.

@@ -14,17 +14,12 @@ constexpr std::size_t kRenderStackBytes = std::size_t{8} << 30;
 constexpr std::size_t kRenderStackBytes = std::size_t{2} << 30;
 #endif
 
-// Left free below the point where the evaluator stops recursing, for the
-// calls (printing, built-ins, methods) that the deepest frame still makes.
-constexpr std::size_t kStackReserveBytes = std::size_t{16} << 20;
-
 }  // namespace
 
 base::Status render(const Template& tmpl, const Value& data, Sink& out) {
   base::Status result;
-  base::Status started = run_on_large_stack(kRenderStackBytes, [&] {
-    Evaluator evaluator(tmpl.set(), out, __builtin_frame_address(0),
-                        kRenderStackBytes - kStackReserveBytes);
+  base::Status started = run_on_large_stack(kRenderStackBytes, [&](const StackLimit& limit) {
+    Evaluator evaluator(tmpl.set(), out, limit);
     result = evaluator.run(data);
   });
   if (!started) {

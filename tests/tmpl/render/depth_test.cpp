@@ -72,7 +72,8 @@ TEST(StackBudgetTest, DeepNestingStopsBeforeTheStackEnds) {
   base::Result<Template> loaded = parse("t.tmpl", text);
   ASSERT_TRUE(loaded.ok());
   StringSink sink;
-  Evaluator evaluator(loaded.value().set(), sink, __builtin_frame_address(0), 64 * 1024);
+  Evaluator evaluator(loaded.value().set(), sink,
+                      StackLimit{__builtin_frame_address(0), 64 * 1024});
   base::Status status = evaluator.run(Value::integer(1));
   ASSERT_FALSE(status.ok());
   EXPECT_TRUE(status.error().text.ends_with(" at <.>: nesting too deep for the stack"))
@@ -84,7 +85,8 @@ TEST(StackBudgetTest, DeepParenthesesStopBeforeTheStackEnds) {
   base::Result<Template> loaded = parse("t.tmpl", text);
   ASSERT_TRUE(loaded.ok());
   StringSink sink;
-  Evaluator evaluator(loaded.value().set(), sink, __builtin_frame_address(0), 64 * 1024);
+  Evaluator evaluator(loaded.value().set(), sink,
+                      StackLimit{__builtin_frame_address(0), 64 * 1024});
   base::Status status = evaluator.run(Value());
   ASSERT_FALSE(status.ok());
   EXPECT_TRUE(status.error().text.ends_with(": nesting too deep for the stack"))

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tmpl/parser.h"
 #include "tmpl/template.h"
 
 namespace tmpl {
@@ -192,6 +193,17 @@ TEST(NestingLimitTest, RangesAndBlocksCountToo) {
   base::Result<Template> loaded = parse("t.tmpl", text);
   ASSERT_FALSE(loaded.ok());
   EXPECT_EQ(loaded.error().text, error(1, "nesting too deep: more than 10000 levels"));
+}
+
+// Nesting within the level limit still stops before the stack given to the
+// parser runs out.
+TEST(NestingLimitTest, StackBudgetStopsTheParser) {
+  detail::TemplateSet set;
+  set.name = "t.tmpl";
+  for (int i = 0; i < 9000; ++i) set.text += "{{with .}}";
+  base::Status parsed = parse_template_set(set, StackLimit{__builtin_frame_address(0), 64 * 1024});
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error().text, error(1, "nesting too deep for the stack"));
 }
 
 }  // namespace
