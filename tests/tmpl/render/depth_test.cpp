@@ -1,5 +1,6 @@
 // Sub-template calls nest up to the limit and fail clearly one past it,
-// without exhausting the machine stack.
+// without exhausting the machine stack. The countdown record used for that
+// also shows chains through methods that take no arguments.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +26,14 @@ const RecordType& countdown_type() {
                 return countdown(self.as_record().fields[0].as_int() - 1);
               }}}};
   return type;
+}
+
+TEST(MethodChainTest, MethodsWithoutArgumentsChain) {
+  EXPECT_EQ(render_text("{{.Next.Next.Left}} {{(.Next).Left}}", countdown(5)).output, "3 4");
+  EXPECT_EQ(render_text("{{.Next.Left 1}}", countdown(5)).error,
+            error_at(1, 2, ".Next.Left", "Left is not a method but has arguments"));
+  EXPECT_EQ(render_text("{{.Next 1}}", countdown(5)).error,
+            error_at(1, 2, ".Next", "wrong number of args for Next: want 0 got 1"));
 }
 
 // "r" calls itself until Left is 0: Left + 1 nested calls in all.
