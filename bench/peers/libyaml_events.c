@@ -6,11 +6,11 @@
 #include <stdlib.h>
 #include <yaml.h>
 
-static char *read_all(const char *path, size_t *size) {
-  FILE *f = fopen(path, "rb");
+static char* read_all(const char* path, size_t* size) {
+  FILE* f = fopen(path, "rb");
   if (f == NULL) return NULL;
   size_t capacity = 1 << 20, used = 0;
-  char *data = malloc(capacity);
+  char* data = malloc(capacity);
   size_t n;
   while (data != NULL && (n = fread(data + used, 1, capacity - used, f)) > 0) {
     used += n;
@@ -21,20 +21,20 @@ static char *read_all(const char *path, size_t *size) {
   return data;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: %s FILE\n", argv[0]);
     return 2;
   }
   size_t size = 0;
-  char *data = read_all(argv[1], &size);
+  char* data = read_all(argv[1], &size);
   if (data == NULL) {
     perror(argv[1]);
     return 1;
   }
   yaml_parser_t parser;
   yaml_parser_initialize(&parser);
-  yaml_parser_set_input_string(&parser, (const unsigned char *)data, size);
+  yaml_parser_set_input_string(&parser, (const unsigned char*)data, size);
   long events = 0;
   int done = 0;
   while (!done) {

@@ -5,6 +5,7 @@
  *
  * Usage: measure REPORT TIMEOUT_SECONDS COMMAND [ARG...] */
 #define _GNU_SOURCE
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,7 +22,7 @@ static void kill_child(int signal_number) {
   if (child > 0) kill(child, SIGKILL);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 4) {
     fprintf(stderr, "usage: %s REPORT TIMEOUT_SECONDS COMMAND [ARG...]\n", argv[0]);
     return 2;
@@ -43,11 +44,16 @@ int main(int argc, char **argv) {
   int raw = 0;
   struct rusage usage;
   while (wait4(child, &raw, 0, &usage) < 0) {
+    if (errno != EINTR) {
+      perror("wait4");
+      return 2;
+    }
   }
   clock_gettime(CLOCK_MONOTONIC, &end);
-  double seconds = (double)(end.tv_sec - start.tv_sec) + (double)(end.tv_nsec - start.tv_nsec) / 1e9;
+  double seconds =
+      (double)(end.tv_sec - start.tv_sec) + (double)(end.tv_nsec - start.tv_nsec) / 1e9;
   int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  FILE *report = fopen(argv[1], "w");
+  FILE* report = fopen(argv[1], "w");
   if (report == NULL) {
     perror(argv[1]);
     return 2;
