@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace e2e {
 namespace fs = std::filesystem;
@@ -26,12 +28,38 @@ std::string replace_all(std::string text, const std::string& from, const std::st
   return text;
 }
 
-std::string normalise(std::string text, const std::string& scratch) {
-  static const std::regex log_prefix(R"((^|\n)\d{4}/\d\d/\d\d \d\d:\d\d:\d\d )");
-  static const std::regex utc_line(R"((^|\n)\d{4}-\d\d-\d\d \d\d:\d\d:\d\d(?=\n))");
-  text = std::regex_replace(text, log_prefix, "$1[log] ");
-  text = std::regex_replace(text, utc_line, "$1{utc}");
-  return replace_all(text, scratch, "{cwd}");
+// Whether `text` holds, at `at`, the shape `shape`, where '9' stands for any digit.
+bool has_shape(const std::string& text, std::size_t at, std::string_view shape) {
+  if (text.size() - at < shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    char c = text[at + i];
+    if (shape[i] == '9' ? !std::isdigit(static_cast<unsigned char>(c)) : c != shape[i])
+      return false;
+  }
+  return true;
+}
+
+// Replaces what changes from run to run: each log entry's local date and time
+// by "[log] ", a line holding only a UTC time by "{utc}", the scratch path by "{cwd}".
+std::string normalise(const std::string& text, const std::string& scratch) {
+  constexpr std::string_view kLogPrefix = "9999/99/99 99:99:99 ";
+  constexpr std::string_view kUtcLine = "9999-99-99 99:99:99\n";
+  std::string result;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (has_shape(text, at, kLogPrefix)) {
+      result += "[log] ";
+      at += kLogPrefix.size();
+    } else if (end - at == kUtcLine.size() && has_shape(text, at, kUtcLine)) {
+      result += "{utc}\n";
+      at = end;
+      continue;
+    }
+    result.append(text, at, end - at);
+    at = end;
+  }
+  return replace_all(result, scratch, "{cwd}");
 }
 
 // Reads the pipes until they close.
