@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   base::Result<tmpl::Template> loaded = tmpl::parse("fuzz.tmpl", text);
   if (!loaded.ok()) return 0;
   CountingSink sink;
-  base::Status rendered = tmpl::render(loaded.value(), model, sink);
+  // A bound small enough that no input can keep one run busy for long.
+  base::Status rendered = tmpl::render(loaded.value(), model, sink, tmpl::RenderLimits{200000});
   if (!rendered.ok() && rendered.error().text.rfind("template: fuzz.tmpl:", 0) != 0) {
     __builtin_trap();
   }

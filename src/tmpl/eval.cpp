@@ -16,8 +16,9 @@ constexpr std::size_t kDirectWriteBytes = 4 * 1024;
 
 }  // namespace
 
-Evaluator::Evaluator(const detail::TemplateSet& set, Sink& sink, const StackLimit& stack)
-    : set_(set), sink_(sink), stack_(stack) {}
+Evaluator::Evaluator(const detail::TemplateSet& set, Sink& sink, const StackLimit& stack,
+                     std::uint64_t max_steps)
+    : set_(set), sink_(sink), stack_(stack), max_steps_(max_steps), steps_left_(max_steps) {}
 
 base::Status Evaluator::run(const Value& data) {
   buffer_.reserve(kBufferBytes + kDirectWriteBytes);
@@ -36,6 +37,10 @@ base::Status Evaluator::run(const Value& data) {
 
 Evaluator::Flow Evaluator::walk_list(const Value& dot, const ListNode& list) {
   for (const Node* item : list.items) {
+    if (steps_left_-- == 0) {
+      return fail(error_at(*item, "rendering exceeded " + std::to_string(max_steps_) +
+                                      " steps (runaway recursion or loops?)"));
+    }
     Flow flow = Flow::Normal;
     switch (item->type) {
       case NodeType::Text:

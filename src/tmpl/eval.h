@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,8 +27,10 @@ inline constexpr int kMaxTemplateDepth = 100000;
 
 class Evaluator {
  public:
-  // Recursion stops with an error once it would go past `stack`.
-  Evaluator(const detail::TemplateSet& set, Sink& sink, const StackLimit& stack);
+  // Recursion stops with an error once it would go past `stack`, and the
+  // rendering once it has walked `max_steps` nodes.
+  Evaluator(const detail::TemplateSet& set, Sink& sink, const StackLimit& stack,
+            std::uint64_t max_steps);
 
   // Renders the main template with `data` as dot and $, then flushes the
   // sink (also after a failure).
@@ -91,6 +94,8 @@ class Evaluator {
   StackLimit stack_;
   const Definition* executing_ = nullptr;
   int depth_ = 0;
+  const std::uint64_t max_steps_;
+  std::uint64_t steps_left_;
   std::vector<Variable> variables_;
   std::size_t frame_base_ = 0;    // the first variable of the template being executed
   std::vector<Value> call_args_;  // arguments of calls in progress, innermost last

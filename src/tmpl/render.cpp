@@ -17,9 +17,14 @@ constexpr std::size_t kRenderStackBytes = std::size_t{2} << 30;
 }  // namespace
 
 base::Status render(const Template& tmpl, const Value& data, Sink& out) {
+  return render(tmpl, data, out, RenderLimits{});
+}
+
+base::Status render(const Template& tmpl, const Value& data, Sink& out,
+                    const RenderLimits& limits) {
   base::Status result;
   base::Status started = run_on_large_stack(kRenderStackBytes, [&](const StackLimit& limit) {
-    Evaluator evaluator(tmpl.set(), out, limit);
+    Evaluator evaluator(tmpl.set(), out, limit, limits.max_steps);
     result = evaluator.run(data);
   });
   if (!started) {

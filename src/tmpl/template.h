@@ -2,6 +2,7 @@
 // tree, and render it against a Value into a Sink.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,5 +67,15 @@ base::Result<Template> parse(std::string name, std::string_view text);
 // "template: NAME:LINE:COL: executing \"T\" at <ELEMENT>: description", or
 // the sink's write error text alone.
 base::Status render(const Template& tmpl, const Value& data, Sink& out);
+
+// Bounds on the work of one rendering. Sub-templates that call themselves
+// more than once per call, or ranges nested deep, can ask for more work than
+// any real configuration needs; past `max_steps` (text pieces, actions and
+// control structures walked) the rendering fails instead of running for hours.
+struct RenderLimits {
+  std::uint64_t max_steps = 100'000'000;
+};
+
+base::Status render(const Template& tmpl, const Value& data, Sink& out, const RenderLimits& limits);
 
 }  // namespace tmpl

@@ -81,8 +81,8 @@ TEST(StackBudgetTest, DeepNestingStopsBeforeTheStackEnds) {
   base::Result<Template> loaded = parse("t.tmpl", text);
   ASSERT_TRUE(loaded.ok());
   StringSink sink;
-  Evaluator evaluator(loaded.value().set(), sink,
-                      StackLimit{__builtin_frame_address(0), 64 * 1024});
+  Evaluator evaluator(loaded.value().set(), sink, StackLimit{__builtin_frame_address(0), 64 * 1024},
+                      RenderLimits{}.max_steps);
   base::Status status = evaluator.run(Value::integer(1));
   ASSERT_FALSE(status.ok());
   EXPECT_TRUE(status.error().text.ends_with(" at <.>: nesting too deep for the stack"))
@@ -94,12 +94,41 @@ TEST(StackBudgetTest, DeepParenthesesStopBeforeTheStackEnds) {
   base::Result<Template> loaded = parse("t.tmpl", text);
   ASSERT_TRUE(loaded.ok());
   StringSink sink;
-  Evaluator evaluator(loaded.value().set(), sink,
-                      StackLimit{__builtin_frame_address(0), 64 * 1024});
+  Evaluator evaluator(loaded.value().set(), sink, StackLimit{__builtin_frame_address(0), 64 * 1024},
+                      RenderLimits{}.max_steps);
   base::Status status = evaluator.run(Value());
   ASSERT_FALSE(status.ok());
   EXPECT_TRUE(status.error().text.ends_with(": nesting too deep for the stack"))
       << status.error().text;
+}
+
+// Work that grows exponentially with the text (a sub-template calling itself
+// twice per level) stops at the step bound instead of running for hours.
+TEST(StepBudgetTest, RunawayWorkStopsWithAClearError) {
+  const std::string text =
+      "{{define \"r\"}}{{if .}}{{template \"r\" slice . 1}}{{template \"r\" slice . 1}}"
+      "{{end}}{{end}}{{template \"r\" .}}";
+  base::Result<Template> loaded = parse("t.tmpl", text);
+  ASSERT_TRUE(loaded.ok());
+  StringSink sink;
+  base::Status status =
+      render(loaded.value(), Value::text(std::string(60, 'x')), sink, RenderLimits{100000});
+  ASSERT_FALSE(status.ok());
+  EXPECT_TRUE(status.error().text.starts_with("template: t.tmpl:1:"));
+  EXPECT_TRUE(status.error().text.ends_with(
+      ": rendering exceeded 100000 steps (runaway recursion or loops?)"))
+      << status.error().text;
+}
+
+TEST(StepBudgetTest, WorkWithinTheBoundRenders) {
+  base::Result<Template> loaded = parse("t.tmpl", "a{{.}}b{{if .}}c{{end}}");
+  ASSERT_TRUE(loaded.ok());
+  StringSink sink;
+  // Three pieces at the top (text, action, text), the if, and its text.
+  EXPECT_TRUE(render(loaded.value(), Value::integer(1), sink, RenderLimits{5}).ok());
+  EXPECT_EQ(sink.str(), "a1bc");
+  StringSink short_sink;
+  EXPECT_FALSE(render(loaded.value(), Value::integer(1), short_sink, RenderLimits{4}).ok());
 }
 
 }  // namespace
