@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,7 +133,15 @@ RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& o
   const std::string run_dir = options.cwd.empty() ? path_ : options.cwd;
   const std::string pwd_value = options.pwd.empty() ? run_dir : options.pwd;
   const std::string program = options.argv0.empty() ? PSAPGEN_BINARY : options.argv0;
+  // PSAPGEN_E2E_WRAPPER runs the binary under another program, for example
+  // "valgrind --error-exitcode=99 --leak-check=full -q".
+  std::vector<std::string> wrapper;
+  if (const char* words = std::getenv("PSAPGEN_E2E_WRAPPER")) {
+    std::istringstream split(words);
+    for (std::string word; split >> word;) wrapper.push_back(word);
+  }
   std::vector<char*> argv;
+  for (std::string& word : wrapper) argv.push_back(word.data());
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -148,7 +157,12 @@ RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& o
     if (chdir(run_dir.c_str()) != 0) _exit(126);
     if (options.remove_cwd && rmdir(run_dir.c_str()) != 0) _exit(126);
     setenv("PWD", pwd_value.c_str(), 1);
-    execv(PSAPGEN_BINARY, argv.data());
+    if (wrapper.empty()) {
+      execv(PSAPGEN_BINARY, argv.data());
+    } else {
+      argv[wrapper.size()] = const_cast<char*>(PSAPGEN_BINARY);  // argv[0] is for the binary only
+      execvp(argv[0], argv.data());
+    }
     _exit(127);
   }
   close(out_pipe[1]);
@@ -167,6 +181,8 @@ RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& o
   }
   return result;
 }
+
+bool wrapped() { return std::getenv("PSAPGEN_E2E_WRAPPER") != nullptr; }
 
 std::string fixture(const std::string& name) {
   std::ifstream in(fs::path(PSAPGEN_FIXTURES) / name, std::ios::binary);

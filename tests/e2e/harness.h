@@ -46,6 +46,10 @@ class Scratch {
   std::string path_;
 };
 
+// Whether the runs go through PSAPGEN_E2E_WRAPPER (valgrind, say), which
+// chooses argv[0] itself and cannot start in a removed folder.
+bool wrapped();
+
 // The fixture file `name` from tests/e2e/fixtures.
 std::string fixture(const std::string& name);
 

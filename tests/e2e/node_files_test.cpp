@@ -166,6 +166,7 @@ TEST_F(NodeFiles, FolderInPlaceOfTheFirstNodeFile) {
 }
 
 TEST_F(NodeFiles, RemovedWorkingDirectoryIsRefusedBeforeAnythingIsPrinted) {
+  if (wrapped()) GTEST_SKIP() << "a wrapper cannot start in a removed folder";
   std::filesystem::create_directory(scratch.path() + "/doomed");
   RunResult result = run({.cwd = scratch.path() + "/doomed", .remove_cwd = true});
   EXPECT_EQ(result.status, 1);

@@ -135,6 +135,7 @@ const OptionCase kOptionCases[] = {
 class OptionErrors : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(OptionErrors, PrintUsageOnStandardErrorOnly) {
+  if (wrapped()) GTEST_SKIP() << "a wrapper chooses argv[0] itself";
   const OptionCase& c = GetParam();
   Scratch scratch;
   RunResult result = scratch.run(c.args, {.argv0 = "psapgen"});
@@ -147,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OptionErrors, testing::ValuesIn(kOptionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Usage, NamesTheProgramExactlyAsInvoked) {
+  if (wrapped()) GTEST_SKIP() << "a wrapper chooses argv[0] itself";
   Scratch scratch;
   RunResult result = scratch.run({"-h"}, {.argv0 = "./some/dir/psapgen-x"});
   EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "Usage of ./some/dir/psapgen-x:");
