@@ -5,21 +5,21 @@
 namespace cli {
 namespace {
 
-struct OptionSpec {
+struct OptionDef {
   std::string_view name;
   std::string_view usage;
   std::string Options::*field;
 };
 
 // In ascending order of name, as the usage summary lists them.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDef kOptions[] = {
     {"data", "Path to the YAML data file", &Options::data_path},
     {"template", "Path to the YAML template file", &Options::template_path},
 };
 
-const OptionSpec* find_option(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
+const OptionDef* find_option(std::string_view name) {
+  for (const OptionDef& option : kOptions) {
+    if (option.name == name) return &option;
   }
   return nullptr;
 }
@@ -54,12 +54,12 @@ ParseOutcome parse_options(const std::vector<std::string>& args) {
       outcome.action = ParseOutcome::Action::Help;
       return outcome;
     }
-    const OptionSpec* spec = find_option(name);
-    if (spec == nullptr) return error("flag provided but not defined: -" + std::string(name));
+    const OptionDef* option = find_option(name);
+    if (option == nullptr) return error("flag provided but not defined: -" + std::string(name));
     if (equals != std::string_view::npos) {
-      outcome.options.*spec->field = std::string(body.substr(equals + 1));
+      outcome.options.*option->field = std::string(body.substr(equals + 1));
     } else if (i + 1 < args.size()) {
-      outcome.options.*spec->field = args[++i];
+      outcome.options.*option->field = args[++i];
     } else {
       return error("flag needs an argument: -" + std::string(name));
     }
@@ -69,9 +69,9 @@ ParseOutcome parse_options(const std::vector<std::string>& args) {
 
 std::string usage_text(const std::string& program) {
   std::string text = "Usage of " + program + ":\n";
-  for (const OptionSpec& spec : kOptions) {
-    text.append("  -").append(spec.name).append(" string\n");
-    text.append("    \t").append(spec.usage).append("\n");
+  for (const OptionDef& option : kOptions) {
+    text.append("  -").append(option.name).append(" string\n");
+    text.append("    \t").append(option.usage).append("\n");
   }
   return text;
 }
