@@ -42,6 +42,7 @@ test-asan: setup
 
 # Micro-benchmarks, then psapgen against interpreted template engines.
 bench: setup
+	@./scripts/install-packages python3
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPSAPGEN_BUILD_BENCH=ON -DPSAPGEN_BUILD_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	./bench/compare build-bench/src/psapgen
