@@ -1,4 +1,4 @@
-// A fixed model with the shape of the real one, for rendering fuzzed templates.
+// The real render model of a fixed site, for rendering fuzzed templates.
 #pragma once
 
 #include "tmpl/value.h"
