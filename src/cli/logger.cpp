@@ -1,8 +1,8 @@
 #include "cli/logger.h"
 
-#include <cstdio>
 #include <cstdlib>
 
+#include "base/time_text.h"
 #include "cli/write.h"
 
 namespace cli {
@@ -16,10 +16,7 @@ std::time_t system_now() {
 std::string local_prefix(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d ", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return buffer;
+  return base::date_time_text(local, '/') + " ";
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/file.h"
+#include "base/time_text.h"
 #include "cli/write.h"
 #include "output/file_sink.h"
 
@@ -68,10 +68,7 @@ base::Result<std::string> working_directory() {
 std::string utc_timestamp_line(std::time_t when) {
   std::tm utc{};
   gmtime_r(&when, &utc);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d\n", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-  return buffer;
+  return base::date_time_text(utc, '-') + "\n";
 }
 
 base::Status write_node_files(const model::psapData& model, const tmpl::Template& tmpl,
