@@ -13,29 +13,6 @@ bool has_arguments(std::span<const Node* const> args, const Value* final) {
   return !args.empty() || final != nullptr;
 }
 
-// The type name of a value of `kind`, for error texts.
-std::string_view kind_type_name(Kind kind) {
-  switch (kind) {
-    case Kind::Absent:
-      return "nil";
-    case Kind::Bool:
-      return "bool";
-    case Kind::Int:
-      return "int";
-    case Kind::Byte:
-      return "uint8";
-    case Kind::Float:
-      return "float64";
-    case Kind::Text:
-      return "string";
-    case Kind::List:
-      return "list";
-    case Kind::Record:
-      return "record";
-  }
-  return "value";
-}
-
 // What a constant must be to stand for a parameter of `kind`.
 std::string_view constant_kind_name(Kind kind) {
   switch (kind) {
@@ -45,7 +22,7 @@ std::string_view constant_kind_name(Kind kind) {
     case Kind::Float:
       return "float";
     default:
-      return kind_type_name(kind);
+      return kind_name(kind);
   }
 }
 
@@ -266,7 +243,7 @@ base::Result<Value> Evaluator::call_method(const Value& dot, const Node& at, con
     Kind param = method.params.back();
     if (final->kind() != param) {
       call_args_.resize(base);
-      std::string wanted(kind_type_name(param));
+      std::string wanted(kind_name(param));
       if (final->is_absent()) return error_at(at, "invalid value; expected " + wanted);
       return error_at(at,
                       "wrong type for value; expected " + wanted + "; got " + final->type_name());
@@ -306,13 +283,13 @@ base::Result<Value> Evaluator::method_arg(const Value& dot, const Node& arg, Kin
       if (param == Kind::Text) return static_cast<const StringNode&>(arg).constant;
       return expected(static_cast<const StringNode&>(arg).quoted);
     case NodeType::Nil:
-      return error_at(arg, "cannot assign nil to " + std::string(kind_type_name(param)));
+      return error_at(arg, "cannot assign nil to " + std::string(kind_name(param)));
     default:
       break;
   }
   base::Result<Value> value = eval_arg(dot, arg);
   if (!value || value.value().kind() == param) return value;
-  std::string wanted(kind_type_name(param));
+  std::string wanted(kind_name(param));
   if (value.value().is_absent()) return error_at(arg, "invalid value; expected " + wanted);
   return error_at(
       arg, "wrong type for value; expected " + wanted + "; got " + value.value().type_name());

@@ -11,6 +11,13 @@ namespace tmpl {
 namespace {
 
 constexpr std::size_t kSmallestStack = std::size_t{8} << 20;
+
+// Sanitizer builds have much larger frames: the same depth needs more stack.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kFrameGrowth = 4;
+#else
+constexpr std::size_t kFrameGrowth = 1;
+#endif
 constexpr std::size_t kMostReserved = std::size_t{16} << 20;
 
 struct Job {
@@ -42,7 +49,7 @@ int run_thread(Job& job) {
 
 base::Status run_on_large_stack(std::size_t stack_bytes,
                                 const std::function<void(const StackLimit&)>& work) {
-  Job job{&work, std::max(stack_bytes, kSmallestStack)};
+  Job job{&work, std::max(stack_bytes * kFrameGrowth, kSmallestStack)};
   for (;;) {
     int rc = run_thread(job);
     if (rc == 0) return {};

@@ -29,8 +29,9 @@ struct StackLimit {
   bool exhausted() const { return base != nullptr && stack_used_since(base) > budget; }
 };
 
-// Runs `work` on a new thread with a stack of `stack_bytes` (or less, down
-// to 8 MB, when the system refuses that much) and waits for it. `work` gets
+// Runs `work` on a new thread with a stack of `stack_bytes` (four times as
+// much in sanitizer builds, whose frames are much larger; or less, down to
+// 8 MB, when the system refuses that much) and waits for it. `work` gets
 // the limit to keep its recursion within; it leaves room for the calls that
 // the deepest frame still makes. Fails only when no thread can be started.
 base::Status run_on_large_stack(std::size_t stack_bytes,

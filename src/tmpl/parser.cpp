@@ -17,13 +17,8 @@
 namespace tmpl {
 namespace {
 
-// Room for kMaxNesting levels of the parser's recursion, with a wide margin;
-// sanitizer builds have much larger frames.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kParseStackBytes = std::size_t{2} << 30;
-#else
+// Room for kMaxNesting levels of the parser's recursion, with a wide margin.
 constexpr std::size_t kParseStackBytes = std::size_t{512} << 20;
-#endif
 
 bool is_pipeline_end(TokenKind kind) {
   return kind == TokenKind::Pipe || kind == TokenKind::RightDelim ||

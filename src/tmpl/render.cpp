@@ -6,13 +6,8 @@ namespace tmpl {
 namespace {
 
 // The rendering thread's stack: room for kMaxTemplateDepth nested calls
-// with a wide margin (sanitizer builds have much larger frames). Only the
-// pages a rendering touches take memory.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kRenderStackBytes = std::size_t{8} << 30;
-#else
+// with a wide margin. Only the pages a rendering touches take memory.
 constexpr std::size_t kRenderStackBytes = std::size_t{2} << 30;
-#endif
 
 }  // namespace
 

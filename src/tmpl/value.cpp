@@ -93,10 +93,10 @@ const RecordData& Value::as_record() const {
   return record_ ? *record_ : kEmpty;
 }
 
-std::string Value::type_name() const {
-  switch (kind_) {
+std::string_view kind_name(Kind kind) {
+  switch (kind) {
     case Kind::Absent:
-      return "<nil>";
+      return "nil";
     case Kind::Bool:
       return "bool";
     case Kind::Int:
@@ -107,14 +107,27 @@ std::string Value::type_name() const {
       return "float64";
     case Kind::Text:
       return "string";
+    case Kind::List:
+      return "list";
+    case Kind::Record:
+      return "record";
+  }
+  return "value";
+}
+
+std::string Value::type_name() const {
+  switch (kind_) {
+    case Kind::Absent:
+      return "<nil>";
     case Kind::List: {
       const std::string& elem = as_list().elem_type;
       return "[]" + (elem.empty() ? std::string("interface {}") : elem);
     }
     case Kind::Record:
       return as_record().type->name;
+    default:
+      return std::string(kind_name(kind_));
   }
-  return "<nil>";
 }
 
 bool Value::truth() const {

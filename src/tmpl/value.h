@@ -17,6 +17,10 @@ namespace tmpl {
 
 enum class Kind { Absent, Bool, Int, Byte, Float, Text, List, Record };
 
+// The name of a kind in messages: nil, bool, int, uint8, float64, string,
+// list, record. Value::type_name() is more precise for lists and records.
+std::string_view kind_name(Kind kind);
+
 class Value;
 struct RecordType;
 
