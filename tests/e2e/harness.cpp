@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,26 +64,56 @@ std::string normalise(const std::string& text, const std::string& scratch) {
   return replace_all(result, scratch, "{cwd}");
 }
 
-// Reads the pipes until they close.
-void drain(std::vector<int> fds_in, std::vector<std::string*> sinks) {
+// One pipe being read: where its bytes go, and after how many lines the
+// reader gives up and closes its end (-1: never).
+struct PipeReader {
+  int fd;
+  std::string* sink;
+  int line_limit = -1;
+
+  bool has_enough() const {
+    return line_limit >= 0 &&
+           std::count(sink->begin(), sink->end(), '\n') >= static_cast<long>(line_limit);
+  }
+};
+
+// Reads the pipes until they close, or until a reader has read its lines.
+void drain(std::vector<PipeReader> readers) {
   std::vector<pollfd> fds;
-  for (int fd : fds_in) fds.push_back({fd, POLLIN, 0});
-  std::size_t open_count = fds.size();
+  std::size_t open_count = 0;
+  for (PipeReader& reader : readers) {
+    if (reader.has_enough()) {
+      close(reader.fd);
+      reader.fd = -1;
+    } else {
+      ++open_count;
+    }
+    fds.push_back({reader.fd, POLLIN, 0});
+  }
   char buffer[65536];
   while (open_count > 0) {
     if (poll(fds.data(), fds.size(), -1) < 0) continue;
     for (std::size_t i = 0; i < fds.size(); ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n <= 0) {
+      // A reader that stops after some lines takes one byte at a time, as a
+      // line-oriented reader would not read past the end of its last line.
+      std::size_t wanted = readers[i].line_limit >= 0 ? 1 : sizeof buffer;
+      ssize_t n = read(fds[i].fd, buffer, wanted);
+      if (n > 0) readers[i].sink->append(buffer, static_cast<std::size_t>(n));
+      if (n <= 0 || readers[i].has_enough()) {
         close(fds[i].fd);
         fds[i].fd = -1;
         --open_count;
-        continue;
       }
-      sinks[i]->append(buffer, static_cast<std::size_t>(n));
     }
   }
+}
+
+// Sets `resource` to `kib` KiB (soft and hard) unless `kib` is 0.
+bool limit_resource(int resource, unsigned long kib) {
+  if (kib == 0) return true;
+  rlimit limit{kib * 1024, kib * 1024};
+  return setrlimit(resource, &limit) == 0;
 }
 
 }  // namespace
@@ -154,6 +185,14 @@ RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& o
     dup2(options.one_pipe ? out_pipe[1] : err_pipe[1], 2);
     close(out_pipe[0]);
     close(err_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    if (options.close_stdin) close(0);
+    if (options.close_stdout) close(1);
+    if (options.close_stderr) close(2);
+    if (!limit_resource(RLIMIT_AS, options.address_space_kib) ||
+        !limit_resource(RLIMIT_STACK, options.stack_kib))
+      _exit(125);
     if (chdir(run_dir.c_str()) != 0) _exit(126);
     if (options.remove_cwd && rmdir(run_dir.c_str()) != 0) _exit(126);
     setenv("PWD", pwd_value.c_str(), 1);
@@ -168,7 +207,7 @@ RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& o
   close(out_pipe[1]);
   close(err_pipe[1]);
   std::string out, err;
-  drain({out_pipe[0], err_pipe[0]}, {&out, &err});
+  drain({{out_pipe[0], &out, options.stdout_lines}, {err_pipe[0], &err}});
   int wait_status = 0;
   waitpid(child, &wait_status, 0);
   RunResult result;
@@ -182,7 +221,9 @@ RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& o
   return result;
 }
 
-bool wrapped() { return std::getenv("PSAPGEN_E2E_WRAPPER") != nullptr; }
+bool wrapped() {
+  return std::getenv("PSAPGEN_E2E_WRAPPER") != nullptr;
+}
 
 std::string fixture(const std::string& name) {
   std::ifstream in(fs::path(PSAPGEN_FIXTURES) / name, std::ios::binary);

@@ -21,6 +21,17 @@ struct RunOptions {
   std::string argv0 = {};   // argv[0]; the binary's path when empty
   bool one_pipe = false;    // standard output and error share one pipe
   bool remove_cwd = false;  // the run folder is removed after the child enters it
+  // Standard streams closed in the child before it starts (as `<&-`, `>&-`, `2>&-`).
+  bool close_stdin = false;
+  bool close_stdout = false;
+  bool close_stderr = false;
+  // When set, the reader of standard output closes its end after this many
+  // lines (0: before the child writes anything), as `| head -n N` does.
+  int stdout_lines = -1;
+  // Resource limits set in the child, in KiB, as `ulimit -v` and `ulimit -s`
+  // do (soft and hard); 0 leaves the limit as it is.
+  unsigned long address_space_kib = 0;
+  unsigned long stack_kib = 0;
 };
 
 class Scratch {
