@@ -2,13 +2,16 @@
 // from a YAML site data file and a template. This file is the run sequence
 // only; every step returns a value or an error, and only this driver logs
 // and chooses the exit status.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/file.h"
+#include "base/out_of_memory.h"
+#include "base/standard_streams.h"
+#include "base/write.h"
 #include "cli/logger.h"
 #include "cli/options.h"
-#include "cli/write.h"
 #include "model/model.h"
 #include "output/node_files.h"
 #include "sitedata/site_data.h"
@@ -16,6 +19,7 @@
 
 namespace {
 
+constexpr int kExitFailure = 1;
 constexpr int kExitOptionError = 2;
 
 // Step 1: the options, or the end of the run for help and option errors.
@@ -27,39 +31,57 @@ cli::Options parse_command_line(int argc, char** argv) {
     case cli::ParseOutcome::Action::Run:
       return outcome.options;
     case cli::ParseOutcome::Action::Help:
-      cli::write_all(2, cli::usage_text(program));
+      base::write_all(2, cli::usage_text(program));
       std::exit(0);
     case cli::ParseOutcome::Action::Error:
-      cli::write_all(2, outcome.message + "\n" + cli::usage_text(program));
+      base::write_all(2, outcome.message + "\n" + cli::usage_text(program));
       std::exit(kExitOptionError);
   }
   return outcome.options;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const cli::Logger log;
-  const cli::Options options = parse_command_line(argc, argv);
-
+// Steps 2 to 8.
+void run(const cli::Options& options, const cli::Logger& log) {
   if (options.data_path.empty()) log.fatal({"YAML file path is required"});
 
-  base::Result<std::string> bytes = base::read_file(options.data_path);
+  base::Result<std::string> bytes = base::catching_out_of_memory(
+      "reading the site data", [&] { return base::read_file(options.data_path); });
   if (!bytes) log.fatal({bytes.error().text});
 
-  base::Result<sitedata::yamlDataStruct> site = sitedata::decode(bytes.value());
+  base::Result<sitedata::yamlDataStruct> site = base::catching_out_of_memory(
+      "decoding the site data", [&] { return sitedata::decode(bytes.value()); });
   if (!site) log.fatal({site.error().text});
+  bytes = std::string();
 
-  base::Result<tmpl::Template> tmpl = tmpl::load(options.template_path);
+  base::Result<tmpl::Template> tmpl = base::catching_out_of_memory(
+      "loading the template", [&] { return tmpl::load(options.template_path); });
   if (!tmpl) {
     log.log({"No template name provided. Usage: -template <path>"});
     log.fatal({tmpl.error().text});
   }
 
-  base::Result<model::psapData> psap = model::derive(site.value());
+  base::Result<model::psapData> psap = base::catching_out_of_memory(
+      "deriving the render model", [&] { return model::derive(site.value()); });
   if (!psap) log.fatal({psap.error().text});
 
-  base::Status written = output::write_node_files(psap.value(), tmpl.value(), log);
+  output::StandardOutput out;
+  base::Status written = base::catching_out_of_memory("writing the node files", [&] {
+    return output::write_node_files(psap.value(), tmpl.value(), log, out);
+  });
   if (!written) log.fatal({written.error().text});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before anything is opened: a closed standard stream must not lend its
+  // number to a node file.
+  if (!base::prepare_standard_streams()) return kExitFailure;
+  const cli::Logger log;
+  try {
+    run(parse_command_line(argc, argv), log);
+  } catch (const std::bad_alloc&) {
+    log.fatal({base::out_of_memory("starting the run").text});
+  }
   return 0;
 }

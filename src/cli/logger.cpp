@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "base/time_text.h"
-#include "cli/write.h"
+#include "base/write.h"
 
 namespace cli {
 namespace {
@@ -36,7 +36,7 @@ std::string Logger::format_entry(std::time_t when, std::initializer_list<std::st
 }
 
 void Logger::log(std::initializer_list<std::string_view> items) const {
-  write_all(fd_, format_entry(clock_(), items));  // nowhere left to report a failure
+  base::write_all(fd_, format_entry(clock_(), items));  // nowhere left to report a failure
 }
 
 void Logger::fatal(std::initializer_list<std::string_view> items) const {

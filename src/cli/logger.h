@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/entry_sink.h"
+
 namespace cli {
 
-class Logger {
+class Logger : public base::EntrySink {
  public:
   using Clock = std::function<std::time_t()>;
 
@@ -19,7 +21,7 @@ class Logger {
   explicit Logger(int fd = 2, Clock clock = nullptr);
 
   // Writes one entry whose message is `items` joined by single blanks.
-  void log(std::initializer_list<std::string_view> items) const;
+  void log(std::initializer_list<std::string_view> items) const override;
 
   // Writes one entry, then ends the process with status 1.
   [[noreturn]] void fatal(std::initializer_list<std::string_view> items) const;

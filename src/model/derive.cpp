@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string_view>
 
 #include "model/model.h"
@@ -24,18 +25,30 @@ bool has_path_separator(const std::string& text) {
   return text.find('/') != std::string::npos || text.find('\0') != std::string::npos;
 }
 
-base::Status check_path_names(const sitedata::yamlDataStruct& site) {
-  const std::string& client = site.SbcLabels.ZelClient;
-  if (has_path_separator(client) || client == "..") {
-    return base::Error{"site data: zel:client must not contain \"/\" or a NUL byte, or be \"..\""};
+// Names that are printed on standard output and become file names must not
+// hold control characters: a line break would forge a "Create file:" line.
+bool has_control_character(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+base::Status check_path_name(std::string_view key, const std::string& text, bool may_be_dot_dot) {
+  if (has_path_separator(text) || (!may_be_dot_dot && text == "..")) {
+    return base::Error{"site data: " + std::string(key) + " must not contain \"/\" or a NUL byte" +
+                       (may_be_dot_dot ? "" : ", or be \"..\"")};
   }
-  if (has_path_separator(site.PsapDNSName)) {
-    return base::Error{"site data: psap:dns:name must not contain \"/\" or a NUL byte"};
-  }
-  if (has_path_separator(site.PsapDNSDomain)) {
-    return base::Error{"site data: psap:dns:domain must not contain \"/\" or a NUL byte"};
+  if (has_control_character(text)) {
+    return base::Error{"site data: " + std::string(key) + " must not contain control characters"};
   }
   return {};
+}
+
+base::Status check_path_names(const sitedata::yamlDataStruct& site) {
+  if (base::Status s = check_path_name("zel:client", site.SbcLabels.ZelClient, false); !s) return s;
+  if (base::Status s = check_path_name("psap:dns:name", site.PsapDNSName, true); !s) return s;
+  return check_path_name("psap:dns:domain", site.PsapDNSDomain, true);
 }
 
 nodeData sbc_node(const sitedata::AddressPair& pair, std::size_t k, const psapData& model) {

@@ -1,19 +1,14 @@
 #include "output/file_sink.h"
 
-#include <cerrno>
-
 #include "base/file.h"
-#include "cli/write.h"
+#include "base/write.h"
 
 namespace output {
 
 base::Status FileSink::write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kCapacity) {
     if (base::Status s = flush(); !s) return s;
-    if (bytes.size() >= kCapacity) {
-      if (!cli::write_all(fd_, bytes)) return base::system_error("write", path_, errno);
-      return {};
-    }
+    if (bytes.size() >= kCapacity) return write_through(bytes);
   }
   buffer_.append(bytes);
   return {};
@@ -21,9 +16,14 @@ base::Status FileSink::write(std::string_view bytes) {
 
 base::Status FileSink::flush() {
   if (buffer_.empty()) return {};
-  bool written = cli::write_all(fd_, buffer_);
+  base::Status written = write_through(buffer_);
   buffer_.clear();
-  if (!written) return base::system_error("write", path_, errno);
+  return written;
+}
+
+base::Status FileSink::write_through(std::string_view bytes) const {
+  if (int err = base::write_all(fd_, bytes); err != 0)
+    return base::system_error("write", path_, err);
   return {};
 }
 

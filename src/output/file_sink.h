@@ -16,6 +16,8 @@ class FileSink : public tmpl::Sink {
   base::Status flush() override;
 
  private:
+  base::Status write_through(std::string_view bytes) const;
+
   static constexpr std::size_t kCapacity = 1 << 16;
   int fd_;
   std::string path_;

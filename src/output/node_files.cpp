@@ -8,11 +8,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/file.h"
 #include "base/time_text.h"
-#include "cli/write.h"
 #include "output/file_sink.h"
+#include "output/node_file.h"
 
 namespace output {
 namespace {
@@ -38,19 +39,39 @@ base::Status make_directories(const std::string& path) {
   return {};
 }
 
-base::Result<int> create_node_file(const std::string& path) {
-  cli::write_all(1, "Create file: " + path + "\n");
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return base::Error{"create file:  " + base::system_error("open", path, errno).text};
-  return fd;
+base::Result<NodeFile> create_node_file(const std::string& path, StandardOutput& out) {
+  out.print("Create file: " + path + "\n");
+  base::Result<NodeFile> file = NodeFile::create(path);
+  if (!file) return base::Error{"create file:  " + file.error().text};
+  return file;
 }
 
+// Renders into `file` with `node` as the current node, then closes it.
 base::Status render_node(const model::psapData& model, const model::nodeData& node,
-                         const tmpl::Template& tmpl, int fd, const std::string& path) {
+                         const tmpl::Template& tmpl, NodeFile& file) {
   model::psapData copy = model;
   copy.SbcCurrent = node;
-  FileSink sink(fd, path);
-  return tmpl::render(tmpl, model::to_value(copy), sink);
+  FileSink sink(file.fd(), file.path());
+  if (base::Status rendered = tmpl::render(tmpl, model::to_value(copy), sink); !rendered) {
+    return rendered;
+  }
+  return file.close();
+}
+
+// Creates every node file, then renders each in turn.
+base::Status create_and_render(const model::psapData& model, const tmpl::Template& tmpl,
+                               const std::string& dir, StandardOutput& out) {
+  std::vector<NodeFile> files;
+  files.reserve(model.SbcData.size());
+  for (const model::nodeData& node : model.SbcData) {
+    base::Result<NodeFile> file = create_node_file(dir + "/" + node.Hostname + ".yaml", out);
+    if (!file) return file.error();
+    files.push_back(std::move(file).value());
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (base::Status s = render_node(model, model.SbcData[i], tmpl, files[i]); !s) return s;
+  }
+  return {};
 }
 
 }  // namespace
@@ -72,27 +93,19 @@ std::string utc_timestamp_line(std::time_t when) {
 }
 
 base::Status write_node_files(const model::psapData& model, const tmpl::Template& tmpl,
-                              const cli::Logger& log) {
+                              const base::EntrySink& log, StandardOutput& out) {
   base::Result<std::string> cwd = working_directory();
   if (!cwd) return cwd.error();
   const std::string dir = cwd.value() + "/" + model.Client;
 
-  cli::write_all(1, utc_timestamp_line(std::time(nullptr)));
-  if (base::Status made = make_directories(dir); !made)
+  out.print(utc_timestamp_line(std::time(nullptr)));
+  if (base::Status made = make_directories(dir); !made) {
     log.log({"create dir: ", made.error().text});
-
-  const std::string paths[2] = {dir + "/" + model.SbcData[0].Hostname + ".yaml",
-                                dir + "/" + model.SbcData[1].Hostname + ".yaml"};
-  int fds[2];
-  for (int i = 0; i < 2; ++i) {
-    base::Result<int> fd = create_node_file(paths[i]);
-    if (!fd) return fd.error();
-    fds[i] = fd.value();
   }
-  for (int i = 0; i < 2; ++i) {
-    if (base::Status s = render_node(model, model.SbcData[i], tmpl, fds[i], paths[i]); !s) return s;
-  }
-  return {};
+  base::Status written = create_and_render(model, tmpl, dir, out);
+  if (written) return out.status();
+  if (!out.status()) log.log({out.status().error().text});
+  return written;
 }
 
 }  // namespace output

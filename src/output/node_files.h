@@ -5,9 +5,10 @@
 #include <ctime>
 #include <string>
 
+#include "base/entry_sink.h"
 #include "base/result.h"
-#include "cli/logger.h"
 #include "model/model.h"
+#include "output/standard_output.h"
 #include "tmpl/template.h"
 
 namespace output {
@@ -19,11 +20,14 @@ base::Result<std::string> working_directory();
 // "YYYY-MM-DD HH:MM:SS\n" in UTC.
 std::string utc_timestamp_line(std::time_t when);
 
-// Prints the timestamp on standard output, creates <cwd>/<Client>/ (a failure
-// is logged and the run goes on), announces and creates both node files, then
-// renders `tmpl` into each. The error is the text of the run's final entry:
-// "create file:  <cause>", the engine's rendering error, or a write error.
+// Prints the timestamp on `out`, creates <cwd>/<Client>/ (a failure goes to
+// `log` as a "create dir: " entry and the run goes on), announces and
+// creates one file per SBC node, then renders `tmpl` into each and closes
+// it. The error is the text of the run's final entry: "create file:  <cause>",
+// the engine's rendering error, a write or close error, or, once both files
+// are complete, the failure of standard output. A standard output failure
+// that comes with another failure goes to `log` first.
 base::Status write_node_files(const model::psapData& model, const tmpl::Template& tmpl,
-                              const cli::Logger& log);
+                              const base::EntrySink& log, StandardOutput& out);
 
 }  // namespace output

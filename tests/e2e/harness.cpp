@@ -187,6 +187,11 @@ RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& o
     close(err_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
+    if (!options.stdout_file.empty()) {
+      int fd = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0 || dup2(fd, 1) != 1) _exit(125);
+      close(fd);
+    }
     if (options.close_stdin) close(0);
     if (options.close_stdout) close(1);
     if (options.close_stderr) close(2);

@@ -25,6 +25,8 @@ struct RunOptions {
   bool close_stdin = false;
   bool close_stdout = false;
   bool close_stderr = false;
+  // When set, standard output goes to this file instead of a pipe.
+  std::string stdout_file = {};
   // When set, the reader of standard output closes its end after this many
   // lines (0: before the child writes anything), as `| head -n N` does.
   int stdout_lines = -1;

@@ -194,6 +194,13 @@ const RefusedSite kRefused[] = {
      "[log] site data: psap:dns:name must not contain \"/\" or a NUL byte\n"},
     {"DomainWithNul", "psap:dns:domain: example.net", "psap:dns:domain: \"ex\\0ample\"",
      "[log] site data: psap:dns:domain must not contain \"/\" or a NUL byte\n"},
+    {"ClientForgesALine", "zel:client: acme", "zel:client: \"x\\nCreate file: fake.yaml\"",
+     "[log] site data: zel:client must not contain control characters\n"},
+    {"NameWithEscape", "psap:dns:name: psap1", "psap:dns:name: \"a\\e[2Jb\"",
+     "[log] site data: psap:dns:name must not contain control characters\n"},
+    {"DomainWithCarriageReturn", "psap:dns:domain: example.net",
+     "psap:dns:domain: \"example\\r.net\"",
+     "[log] site data: psap:dns:domain must not contain control characters\n"},
     {"OneSrx", "  - ip6: fd00:10::2/64\n    ip4: 10.0.0.2/24\nsbc:labels", "sbc:labels",
      "[log] site data: srx:network needs at least 2 entries, it has 1\n"},
 };

@@ -111,6 +111,15 @@ const RefusalCase kRefusals[] = {
      "site data: psap:dns:name must not contain \"/\" or a NUL byte"},
     {"DomainWithSlash", [](sitedata::yamlDataStruct& s) { s.PsapDNSDomain = "/tmp"; },
      "site data: psap:dns:domain must not contain \"/\" or a NUL byte"},
+    {"ClientWithLineFeed",
+     [](sitedata::yamlDataStruct& s) { s.SbcLabels.ZelClient = "x\nCreate file: fake.yaml"; },
+     "site data: zel:client must not contain control characters"},
+    {"NameWithEscape", [](sitedata::yamlDataStruct& s) { s.PsapDNSName = "a\x1b[2Jb"; },
+     "site data: psap:dns:name must not contain control characters"},
+    {"DomainWithDelete", [](sitedata::yamlDataStruct& s) { s.PsapDNSDomain = "ex\x7f"; },
+     "site data: psap:dns:domain must not contain control characters"},
+    {"DomainWithTab", [](sitedata::yamlDataStruct& s) { s.PsapDNSDomain = "a\tb"; },
+     "site data: psap:dns:domain must not contain control characters"},
 };
 
 class DeriveRefuses : public testing::TestWithParam<RefusalCase> {};
@@ -129,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P(Table, DeriveRefuses, testing::ValuesIn(kRefusals),
 TEST(Derive, AllowsDotsThatStayInsideTheFolder) {
   EXPECT_TRUE(derive(site("a.b", "...", "..")).ok());
   EXPECT_TRUE(derive(site("S", ".", "D")).ok());
+}
+
+// Bytes from 0x80 on are UTF-8, not control characters; a blank is a
+// plain character.
+TEST(Derive, AllowsUtf8AndBlanksInNames) {
+  EXPECT_TRUE(derive(site("Z\xc3\xbcrich", "a b", "~x\xc2\xa0y")).ok());
 }
 
 TEST(Inc, AddsOneAndRefusesToWrap) {

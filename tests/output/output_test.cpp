@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "output/file_sink.h"
+#include "output/node_file.h"
 #include "output/node_files.h"
+#include "output/standard_output.h"
 
 namespace output {
 namespace {
@@ -83,6 +86,81 @@ TEST(FileSink, ReportsAWriteFailureWithThePath) {
   ASSERT_FALSE(flushed.ok());
   EXPECT_EQ(flushed.error().text, "write /some/node.yaml: No space left on device");
   close(fd);
+}
+
+}  // namespace
+}  // namespace output
+
+namespace output {
+namespace {
+
+class NodeFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/psapgen-node-file-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir_;
+};
+
+TEST_F(NodeFileTest, CreatesTruncatesAndClosesOnce) {
+  const std::string path = dir_ + "/node.yaml";
+  {
+    std::FILE* old = std::fopen(path.c_str(), "w");
+    std::fputs("old content", old);
+    std::fclose(old);
+  }
+  base::Result<NodeFile> file = NodeFile::create(path);
+  ASSERT_TRUE(file.ok()) << file.error().text;
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  EXPECT_TRUE(file.value().close().ok());
+  base::Status again = file.value().close();
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().text, "close " + path + ": Bad file descriptor");
+}
+
+TEST_F(NodeFileTest, ReportsAFailedCloseWithThePath) {
+  int fd = open((dir_ + "/x").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  NodeFile file(fd, "/site/node.yaml");
+  ASSERT_EQ(close(fd), 0);  // behind its back: its own close now fails
+  base::Status closed = file.close();
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.error().text, "close /site/node.yaml: Bad file descriptor");
+}
+
+TEST_F(NodeFileTest, AMovedFileIsClosedOnceByItsNewOwner) {
+  base::Result<NodeFile> created = NodeFile::create(dir_ + "/a.yaml");
+  ASSERT_TRUE(created.ok());
+  const int fd = created.value().fd();
+  NodeFile moved = std::move(created).value();
+  EXPECT_EQ(moved.fd(), fd);
+  EXPECT_TRUE(moved.close().ok());
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+}
+
+TEST_F(NodeFileTest, ReportsACreateFailureWithThePath) {
+  base::Result<NodeFile> file = NodeFile::create(dir_ + "/missing/node.yaml");
+  ASSERT_FALSE(file.ok());
+  EXPECT_EQ(file.error().text, "open " + dir_ + "/missing/node.yaml: No such file or directory");
+}
+
+TEST(StandardOutput, RemembersTheFirstFailureAndWritesNoMore) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  StandardOutput out(fds[1]);
+  out.print("first\n");
+  EXPECT_TRUE(out.status().ok());
+  ASSERT_EQ(close(fds[1]), 0);  // a later write goes to a closed descriptor
+  out.print("second\n");
+  out.print("third\n");
+  ASSERT_FALSE(out.status().ok());
+  EXPECT_EQ(out.status().error().text, "write standard output: Bad file descriptor");
+  char buffer[64];
+  EXPECT_EQ(read(fds[0], buffer, sizeof buffer), 6);
+  close(fds[0]);
 }
 
 }  // namespace

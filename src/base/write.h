@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-namespace cli {
+namespace base {
 
 // Writes all of `bytes` to `fd`, retrying after interruptions and short
-// writes. Returns false when the descriptor refuses them.
-bool write_all(int fd, std::string_view bytes);
+// writes. Returns 0, or the errno value of the write that failed.
+int write_all(int fd, std::string_view bytes);
 
-}  // namespace cli
+}  // namespace base

@@ -1,0 +1,15 @@
+// The process's standard streams, made safe before anything else is opened.
+#pragma once
+
+#include "base/result.h"
+
+namespace base {
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// no file the program opens later can take a standard stream's number (a
+// node file on descriptor 1 would receive the progress lines). Also ignores
+// SIGPIPE, so that a closed pipe on standard output comes back from write(2)
+// as an error instead of ending the process.
+Status prepare_standard_streams();
+
+}  // namespace base
