@@ -12,6 +12,7 @@
 
 #include "base/file.h"
 #include "base/time_text.h"
+#include "output/directories.h"
 #include "output/file_sink.h"
 #include "output/node_file.h"
 
@@ -23,20 +24,6 @@ bool same_file(const char* a, const char* b) {
   }, sb{};
   return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
-}
-
-// Creates `path` and its missing parents, like `mkdir -p`.
-base::Status make_directories(const std::string& path) {
-  for (std::size_t end = 1; end <= path.size(); ++end) {
-    if (end < path.size() && path[end] != '/') continue;
-    std::string prefix = path.substr(0, end);
-    if (::mkdir(prefix.c_str(), 0777) == 0 || errno == EEXIST) continue;
-    return base::system_error("mkdir", prefix, errno);
-  }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return base::system_error("mkdir", path, errno);
-  if (!S_ISDIR(info.st_mode)) return base::system_error("mkdir", path, ENOTDIR);
-  return {};
 }
 
 base::Result<NodeFile> create_node_file(const std::string& path, StandardOutput& out) {

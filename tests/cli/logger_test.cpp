@@ -41,10 +41,10 @@ TEST_F(LoggerFormat, PrefixesAMultiLineMessageOnce) {
             "2023/11/14 23:13:20 yaml: unmarshal errors:\n  line 1: a\n  line 2: b\n");
 }
 
-TEST(Logger, WritesEachEntryToItsDescriptor) {
+TEST_F(LoggerFormat, WritesEachEntryToItsDescriptorWithTheClocksTime) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  Logger log(fds[1], [] { return std::time_t{0}; });
+  Logger log(fds[1], [] { return kWhen; });
   log.log({"one"});
   log.log({"two", "three"});
   close(fds[1]);
@@ -52,9 +52,8 @@ TEST(Logger, WritesEachEntryToItsDescriptor) {
   ssize_t n = read(fds[0], buffer, sizeof buffer);
   close(fds[0]);
   ASSERT_GT(n, 0);
-  std::string text(buffer, static_cast<std::size_t>(n));
-  std::string expected = Logger::format_entry(0, {"one"}) + Logger::format_entry(0, {"two three"});
-  EXPECT_EQ(text, expected);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)),
+            "2023/11/14 23:13:20 one\n2023/11/14 23:13:20 two three\n");
 }
 
 TEST(Logger, FatalEndsTheProcessWithStatusOne) {

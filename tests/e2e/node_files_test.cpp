@@ -101,7 +101,7 @@ TEST_F(NodeFiles, EmptyClientWritesIntoTheWorkingDirectory) {
   EXPECT_TRUE(scratch.exists("sbc1-psap1..example.net.yaml"));
 }
 
-TEST_F(NodeFiles, CreatesTheClientFolderWithParentsAndModesReducedByTheMask) {
+TEST_F(NodeFiles, CreatesTheClientFolderAndFilesWithModesReducedByTheMask) {
   RunResult result = run();
   ASSERT_EQ(result.status, 0);
   mode_t mask = umask(0);

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "output/directories.h"
 #include "output/file_sink.h"
 #include "output/node_file.h"
 #include "output/node_files.h"
@@ -47,34 +50,38 @@ TEST_F(WorkingDirectory, FallsBackWhenPwdIsRelativeOrElsewhereOrUnset) {
   EXPECT_EQ(working_directory().value(), system_);
 }
 
-// A pipe whose read end is drained after the writes.
-struct Pipe {
-  Pipe() { EXPECT_EQ(pipe(fds), 0); }
-  ~Pipe() {
-    close(fds[0]);
-    if (fds[1] >= 0) close(fds[1]);
+// A scratch file whose content can be read at any time.
+class ScratchFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/psapgen-sink-XXXXXX";
+    fd_ = mkstemp(pattern);
+    ASSERT_GE(fd_, 0);
+    path_ = pattern;
   }
-  std::string drain() {
-    close(fds[1]);
-    fds[1] = -1;
-    std::string all;
-    char buffer[65536];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) all.append(buffer, n);
-    return all;
+  void TearDown() override {
+    close(fd_);
+    std::remove(path_.c_str());
   }
-  int fds[2];
+  std::string content() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  int fd_ = -1;
+  std::string path_;
 };
 
-TEST(FileSink, HoldsSmallWritesUntilFlushAndPassesEverythingInOrder) {
-  Pipe pipe;
-  fcntl(pipe.fds[1], F_SETPIPE_SZ, 1 << 20);
-  FileSink sink(pipe.fds[1], "p");
+TEST_F(ScratchFile, FileSinkHoldsSmallWritesUntilFlushAndPassesEverythingInOrder) {
+  FileSink sink(fd_, path_);
   ASSERT_TRUE(sink.write("a").ok());
+  EXPECT_EQ(content(), "");  // held
   std::string big(200000, 'b');
   ASSERT_TRUE(sink.write(big).ok());
+  EXPECT_EQ(content(), "a" + big);  // what was held goes first, the big write through
   ASSERT_TRUE(sink.write("c").ok());
+  EXPECT_EQ(content(), "a" + big);
   ASSERT_TRUE(sink.flush().ok());
-  EXPECT_EQ(pipe.drain(), "a" + big + "c");
+  EXPECT_EQ(content(), "a" + big + "c");
 }
 
 TEST(FileSink, ReportsAWriteFailureWithThePath) {
@@ -161,6 +168,36 @@ TEST(StandardOutput, RemembersTheFirstFailureAndWritesNoMore) {
   char buffer[64];
   EXPECT_EQ(read(fds[0], buffer, sizeof buffer), 6);
   close(fds[0]);
+}
+
+}  // namespace
+}  // namespace output
+
+namespace output {
+namespace {
+
+class Directories : public NodeFileTest {};
+
+TEST_F(Directories, CreatesEveryMissingParent) {
+  ASSERT_TRUE(make_directories(dir_ + "/a/b/c").ok());
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/a/b/c"));
+}
+
+TEST_F(Directories, TakesAFolderThatExistsAndATrailingSlash) {
+  std::filesystem::create_directories(dir_ + "/a/b");
+  EXPECT_TRUE(make_directories(dir_ + "/a/b").ok());
+  EXPECT_TRUE(make_directories(dir_ + "/a/b/").ok());
+}
+
+TEST_F(Directories, NamesWhatStandsInTheWay) {
+  std::FILE* file = std::fopen((dir_ + "/a").c_str(), "w");
+  std::fclose(file);
+  base::Status at_end = make_directories(dir_ + "/a");
+  ASSERT_FALSE(at_end.ok());
+  EXPECT_EQ(at_end.error().text, "mkdir " + dir_ + "/a: Not a directory");
+  base::Status on_the_way = make_directories(dir_ + "/a/b");
+  ASSERT_FALSE(on_the_way.ok());
+  EXPECT_EQ(on_the_way.error().text, "mkdir " + dir_ + "/a/b: Not a directory");
 }
 
 }  // namespace
