@@ -23,6 +23,7 @@ std::string_view Document::text(NodeIndex index) const {
 }
 
 void Document::reserve_for(std::size_t bytes) {
+  file_bytes_ = bytes;
   nodes_.reserve(bytes / kBytesPerNodeEstimate + 16);
   texts_.reserve(bytes + bytes / 4 + 16);
 }

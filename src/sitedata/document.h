@@ -29,7 +29,8 @@ enum class NodeKind : std::uint8_t { kScalar, kMapping, kSequence, kAlias, kSkip
 
 struct Node {
   // Scalar: its text; alias: its anchor name (an offset into the
-  // document's texts).
+  // document's texts). Other nodes: where the texts of their subtree begin.
+  // Offsets grow with the node index.
   std::uint32_t text = 0;
   // Mapping, sequence or skipped value: index one past the last node of its
   // subtree (0 while it is still open). Alias: the node it refers to.
@@ -65,9 +66,19 @@ class Document {
   NodeIndex target(NodeIndex index) const {
     return nodes_[index].kind == NodeKind::kAlias ? nodes_[index].link : index;
   }
+  // The bytes that the texts of the subtree at `index` take (with a few
+  // bytes of bookkeeping per text): what a use of an alias of it expands.
+  std::size_t subtree_text_bytes(NodeIndex index) const {
+    NodeIndex end = subtree_end(index);
+    std::size_t end_offset = end < nodes_.size() ? nodes_[end].text : texts_.size();
+    return end_offset - nodes_[index].text;
+  }
+  // The size of the file the document was read from.
+  std::size_t file_bytes() const { return file_bytes_; }
 
   // Building, in file order.
-  // Sets room aside for a document read from `bytes` bytes.
+  // Notes the size of the file that the document is read from, and sets
+  // room aside for its nodes and texts.
   void reserve_for(std::size_t bytes);
   NodeIndex add(const Node& node) {
     nodes_.push_back(node);
@@ -78,6 +89,9 @@ class Document {
   std::uint32_t store_text(std::string_view text);
   // Room left for texts; all texts of a document share 4 GiB.
   bool text_fits(std::size_t size) const;
+  // The offset of the next text to be stored: Node::text for nodes that
+  // have no text of their own.
+  std::uint32_t text_position() const { return static_cast<std::uint32_t>(texts_.size()); }
   void count_read_node() { ++nodes_read_; }
 
  private:
@@ -86,6 +100,7 @@ class Document {
   // all but the last byte) followed by its bytes.
   std::basic_string<char, std::char_traits<char>, LargeBufferAllocator<char>> texts_;
   std::size_t nodes_read_ = 0;
+  std::size_t file_bytes_ = 0;
 };
 
 }  // namespace sitedata

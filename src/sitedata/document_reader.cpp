@@ -164,6 +164,7 @@ class DocumentBuilder {
       node.kind = kind;
       node.line = line_of(event);
       node.tag = tag_of(tag);
+      node.text = document_.text_position();
       auto index = add(node);
       if (!index) return index.error();
       register_anchor(anchor, index.value());
@@ -191,6 +192,9 @@ class DocumentBuilder {
     Keeping how = keeping(event, false);
     if (how == Keeping::kDrop) return {};
     if (how == Keeping::kPlaceholder) return add_placeholder(event);
+    if (!document_.text_fits(name.size())) {
+      return base::Error{line_prefix(event) + "document text too large"};
+    }
     Node node;
     node.kind = NodeKind::kAlias;
     node.line = line_of(event);
@@ -210,6 +214,7 @@ class DocumentBuilder {
     Node node;
     node.kind = NodeKind::kSkipped;
     node.line = line_of(event);
+    node.text = document_.text_position();
     auto index = add(node);
     if (!index) return index.error();
     if (event.type != YAML_SEQUENCE_START_EVENT && event.type != YAML_MAPPING_START_EVENT) {

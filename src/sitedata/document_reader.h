@@ -11,7 +11,7 @@
 namespace sitedata {
 
 // Collections may nest at most this deep, anywhere in the document.
-inline constexpr std::size_t kMaxNestingDepth = 5000;
+inline constexpr std::size_t kMaxNestingDepth = 100;
 
 // Builds the tree of the first document and stops at its end, without
 // reading the events of later documents. An empty file, or one without a

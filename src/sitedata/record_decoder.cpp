@@ -39,7 +39,10 @@ std::optional<bool> flag_word(std::string_view text) {
 class Decoder {
  public:
   explicit Decoder(const Document& document)
-      : doc_(document), budget_(document.nodes_read()), known_unique_(document.size(), false) {}
+      : doc_(document),
+        budget_(document.nodes_read(), document.file_bytes()),
+        scalars_(document),
+        known_unique_(document.size(), false) {}
 
   base::Result<yamlDataStruct> run() {
     yamlDataStruct record;
@@ -47,12 +50,12 @@ class Decoder {
       auto decoded = decode_record_value(Document::root(), record);
       if (!decoded) return decoded.error();
     }
-    if (!failures_.empty()) return failures_.to_error();
+    if (!failures_.empty()) return failures_.take_error();
     return record;
   }
 
  private:
-  // Follows an alias to the node it stands for.
+  // Follows an alias to the node it stands for, paying for its expansion.
   base::Result<NodeIndex> resolve(NodeIndex index) {
     const Node& node = doc_.node(index);
     if (node.kind != NodeKind::kAlias) return index;
@@ -60,7 +63,9 @@ class Decoder {
       return base::Error{"yaml: anchor '" + std::string(doc_.text(index)) +
                          "' value contains itself"};
     }
-    if (auto spent = budget_.spend(); !spent) return spent.error();
+    if (auto spent = budget_.expand(doc_.subtree_text_bytes(node.link)); !spent) {
+      return spent.error();
+    }
     return node.link;
   }
 
@@ -77,9 +82,7 @@ class Decoder {
       case NodeKind::kMapping:
         return decode_mapping(index, out);
       case NodeKind::kSequence:
-        if (auto added = failures_.add_collection(node.line, Tag::kSeq, type); !added) {
-          return added.error();
-        }
+        failures_.add_collection(node.line, Tag::kSeq, type);
         return false;
       default:
         if (auto added = scalar_mismatch(index, type); !added) return added.error();
@@ -194,7 +197,7 @@ class Decoder {
       if (auto failed = wrong_collection(index, kTextTypeName); !failed) return failed.error();
       return fields.size();
     }
-    auto scalar = read_scalar(doc_, index);
+    auto scalar = scalars_.read(index);
     if (!scalar) return scalar.error();
     if (scalar.value().is_null()) return fields.size();
     std::string_view text = scalar.value().text();
@@ -229,7 +232,7 @@ class Decoder {
     if (!resolved) return resolved.error();
     NodeIndex index = resolved.value();
     if (doc_.node(index).kind != NodeKind::kScalar) return wrong_collection(index, kTextTypeName);
-    auto scalar = read_scalar(doc_, index);
+    auto scalar = scalars_.read(index);
     if (!scalar) return scalar.error();
     if (!scalar.value().is_null()) out.assign(scalar.value().text());
     return {};
@@ -240,7 +243,7 @@ class Decoder {
     if (!resolved) return resolved.error();
     NodeIndex index = resolved.value();
     if (doc_.node(index).kind != NodeKind::kScalar) return wrong_collection(index, kFlagTypeName);
-    auto scalar = read_scalar(doc_, index);
+    auto scalar = scalars_.read(index);
     if (!scalar) return scalar.error();
     const ScalarValue& flag = scalar.value();
     if (flag.is_null()) return {};
@@ -254,7 +257,8 @@ class Decoder {
         return {};
       }
     }
-    return failures_.add_scalar(doc_.node(index).line, flag.tag, flag.written, kFlagTypeName);
+    failures_.add_scalar(doc_.node(index).line, flag.tag, flag.written, kFlagTypeName);
+    return {};
   }
 
   base::Status decode_pair_list(NodeIndex value, std::vector<AddressPair>& out) {
@@ -285,49 +289,59 @@ class Decoder {
   base::Status wrong_collection(NodeIndex index, std::string_view type) {
     const Node& node = doc_.node(index);
     if (node.kind == NodeKind::kSequence) {
-      return failures_.add_collection(node.line, Tag::kSeq, type);
+      failures_.add_collection(node.line, Tag::kSeq, type);
+      return {};
     }
     auto repeated = report_repeated_keys(index);
     if (!repeated) return repeated.error();
-    if (repeated.value()) return {};
-    return failures_.add_collection(node.line, Tag::kMap, type);
+    if (!repeated.value()) failures_.add_collection(node.line, Tag::kMap, type);
+    return {};
   }
 
   // A scalar where a list or a record is expected: a failure unless null.
   base::Status scalar_mismatch(NodeIndex index, std::string_view type) {
-    auto scalar = read_scalar(doc_, index);
+    auto scalar = scalars_.read(index);
     if (!scalar) return scalar.error();
     if (scalar.value().is_null()) return {};
-    return failures_.add_scalar(doc_.node(index).line, scalar.value().tag, scalar.value().written,
-                                type);
+    failures_.add_scalar(doc_.node(index).line, scalar.value().tag, scalar.value().written, type);
+    return {};
   }
 
   // Reports every repetition among the scalar keys of `mapping`; gives true
   // when there was one. A mapping reached again through an alias is
   // reported again, but one without repetitions is examined only once.
+  // Repetitions beyond what the report lists are counted, not enumerated.
   base::Result<bool> report_repeated_keys(NodeIndex mapping) {
     if (known_unique_[mapping]) return false;
     keys_.clear();
     NodeIndex end = doc_.subtree_end(mapping);
     for (NodeIndex key = mapping + 1; key < end; key = doc_.subtree_end(doc_.subtree_end(key))) {
-      if (auto spent = budget_.spend(); !spent) return spent.error();
       NodeIndex target = doc_.target(key);
+      auto spent =
+          target == key ? budget_.spend() : budget_.expand(doc_.subtree_text_bytes(target));
+      if (!spent) return spent.error();
       if (doc_.node(target).kind == NodeKind::kScalar) {
         keys_.push_back({doc_.text(target), doc_.node(target).line});
       }
     }
-    std::vector<Repetition> repetitions = find_repetitions(keys_, kMaxUnmarshalFailures + 1);
-    for (const Repetition& r : repetitions) {
-      const KeyOccurrence& later = keys_[r.later];
-      auto added = failures_.add_repeated_key(later.line, later.text, keys_[r.earlier].line);
-      if (!added) return added.error();
+    RepeatedKeys repeated(keys_);
+    if (!repeated.any()) {
+      known_unique_[mapping] = true;
+      return false;
     }
-    if (repetitions.empty()) known_unique_[mapping] = true;
-    return !repetitions.empty();
+    std::uint64_t unlisted = repeated.list([&](const Repetition& r) {
+      if (!failures_.listing()) return false;
+      const KeyOccurrence& later = keys_[r.later];
+      failures_.add_repeated_key(later.line, later.text, keys_[r.earlier].line);
+      return true;
+    });
+    failures_.add_unlisted(unlisted);
+    return true;
   }
 
   const Document& doc_;
   VisitBudget budget_;
+  ScalarReader scalars_;
   UnmarshalFailures failures_;
   std::vector<KeyOccurrence> keys_;  // scratch for report_repeated_keys
   std::vector<bool> known_unique_;   // mappings found without repeated keys

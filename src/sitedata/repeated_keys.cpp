@@ -5,11 +5,11 @@
 namespace sitedata {
 namespace {
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr std::size_t kNoNext = static_cast<std::size_t>(-1);
 
 // For each key, the position of the next key with the same text.
 std::vector<std::size_t> next_occurrences(std::span<const KeyOccurrence> keys) {
-  std::vector<std::size_t> next(keys.size(), kNone);
+  std::vector<std::size_t> next(keys.size(), kNoNext);
   // Small mappings (address pairs, labels) are cheaper to compare directly.
   constexpr std::size_t kSmall = 16;
   if (keys.size() <= kSmall) {
@@ -37,16 +37,22 @@ std::vector<std::size_t> next_occurrences(std::span<const KeyOccurrence> keys) {
 
 }  // namespace
 
-std::vector<Repetition> find_repetitions(std::span<const KeyOccurrence> keys, std::size_t limit) {
-  std::vector<Repetition> found;
-  std::vector<std::size_t> next = next_occurrences(keys);
-  for (std::size_t earlier = 0; earlier < keys.size(); ++earlier) {
-    for (std::size_t later = next[earlier]; later != kNone; later = next[later]) {
-      if (found.size() >= limit) return found;
-      found.push_back({later, earlier});
-    }
+RepeatedKeys::RepeatedKeys(std::span<const KeyOccurrence> keys) : next_(next_occurrences(keys)) {
+  static_assert(kNone == kNoNext);
+  for (std::size_t next : next_) any_ = any_ || next != kNone;
+}
+
+std::uint64_t RepeatedKeys::count_from(std::size_t earlier, std::size_t later) const {
+  // Walking backwards, `after[i]` is the number of equal keys after key i,
+  // so the pairs whose earlier occurrence is i.
+  std::vector<std::uint64_t> after(next_.size(), 0);
+  std::uint64_t total = 0;
+  for (std::size_t i = next_.size(); i-- > earlier + 1;) {
+    if (next_[i] != kNone) after[i] = 1 + after[next_[i]];
+    total += after[i];
   }
-  return found;
+  // The pair (later, earlier) itself and one for each equal key after later.
+  return total + 1 + after[later];
 }
 
 }  // namespace sitedata

@@ -5,36 +5,47 @@
 
 namespace sitedata {
 
-base::Result<ScalarValue> read_scalar(const Document& document, NodeIndex index) {
-  const Node& node = document.node(index);
+ScalarReader::ScalarReader(const Document& document)
+    : document_(document), resolved_(document.size(), Tag::kNone) {}
+
+base::Result<ScalarValue> ScalarReader::read(NodeIndex index) {
   ScalarValue value;
-  value.written = document.text(index);
-  Tag as_written = node.plain ? resolve_plain(value.written) : Tag::kStr;
+  value.written = document_.text(index);
+  Tag& resolved = resolved_[index];
+  if (resolved == Tag::kNone) {
+    auto tag = resolve(index, value.written);
+    if (!tag) return tag.error();
+    resolved = tag.value();
+  }
+  value.tag = resolved;
+  if (value.tag == Tag::kBinary) {
+    auto bytes = decode_base64(value.written);
+    if (!bytes) {
+      return base::Error{"yaml: cannot decode " + describe_scalar(Tag::kBinary, value.written) +
+                         ": not valid base64"};
+    }
+    value.bytes = std::move(*bytes);
+  }
+  return value;
+}
+
+base::Result<Tag> ScalarReader::resolve(NodeIndex index, std::string_view written) {
+  const Node& node = document_.node(index);
+  auto as_written = [&] { return node.plain ? resolve_plain(written) : Tag::kStr; };
   switch (node.tag) {
     case Tag::kNone:
-      value.tag = as_written;
-      return value;
+      return as_written();
     case Tag::kStr:
     case Tag::kCustom:
-      value.tag = Tag::kStr;
-      return value;
-    case Tag::kBinary: {
-      auto bytes = decode_base64(value.written);
-      if (!bytes) {
-        return base::Error{"yaml: cannot decode " + describe_scalar(Tag::kBinary, value.written) +
-                           ": not valid base64"};
-      }
-      value.tag = Tag::kBinary;
-      value.bytes = std::move(*bytes);
-      return value;
-    }
+      return Tag::kStr;
+    case Tag::kBinary:
+      return Tag::kBinary;
     default:
-      if (!fits_tag(node.tag, value.written)) {
-        return base::Error{"yaml: cannot decode " + describe_scalar(as_written, value.written) +
+      if (!fits_tag(node.tag, written)) {
+        return base::Error{"yaml: cannot decode " + describe_scalar(as_written(), written) +
                            " as a " + std::string(tag_name(node.tag))};
       }
-      value.tag = node.tag;
-      return value;
+      return node.tag;
   }
 }
 

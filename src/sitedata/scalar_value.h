@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "sitedata/document.h"
@@ -22,9 +23,22 @@ struct ScalarValue {
   std::string_view text() const { return tag == Tag::kBinary ? std::string_view(bytes) : written; }
 };
 
-// Reads the scalar node `index`. Fails at once when an explicit standard
-// tag does not fit the text (`!!int abc`) and when a !!binary text is not
-// valid base64.
-base::Result<ScalarValue> read_scalar(const Document& document, NodeIndex index);
+// Reads the scalar nodes of one document. A node's tag is resolved from its
+// text once, however often the node is read (through aliases and merges).
+class ScalarReader {
+ public:
+  explicit ScalarReader(const Document& document);
+
+  // Reads the scalar node `index`. Fails at once when an explicit standard
+  // tag does not fit the text (`!!int abc`) and when a !!binary text is not
+  // valid base64.
+  base::Result<ScalarValue> read(NodeIndex index);
+
+ private:
+  base::Result<Tag> resolve(NodeIndex index, std::string_view written);
+
+  const Document& document_;
+  std::vector<Tag> resolved_;  // per node; kNone until resolved
+};
 
 }  // namespace sitedata

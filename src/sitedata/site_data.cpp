@@ -1,6 +1,7 @@
 #include "sitedata/site_data.h"
 
 #include <array>
+#include <new>
 #include <string_view>
 
 #include "sitedata/document_reader.h"
@@ -21,9 +22,14 @@ constexpr auto top_level_keys() {
 
 base::Result<yamlDataStruct> decode(std::string_view bytes) {
   static constexpr auto kTopLevelKeys = top_level_keys();
-  auto document = read_first_document(bytes, kTopLevelKeys);
-  if (!document) return document.error();
-  return decode_record(document.value());
+  try {
+    auto document = read_first_document(bytes, kTopLevelKeys);
+    if (!document) return document.error();
+    return decode_record(document.value());
+  } catch (const std::bad_alloc&) {
+    // Everything the decode allocated is released by now.
+    return base::Error{"yaml: out of memory"};
+  }
 }
 
 }  // namespace sitedata

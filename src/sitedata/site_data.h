@@ -5,7 +5,7 @@
 // field are ignored with their values. Type failures and repeated keys are
 // collected and reported together as one "yaml: unmarshal errors:" text;
 // every other failure (characters, syntax, directive, alias, tag, base64,
-// merge, nesting and excessive aliasing) stops the decode at once and is
+// merge, nesting, excessive aliasing and memory) stops the decode at once and is
 // reported alone. Every error text begins "yaml: ".
 #pragma once
 
@@ -44,7 +44,8 @@ struct yamlDataStruct {
 };
 
 // Decodes the whole content of a site data file (UTF-8, or UTF-16 with a
-// byte-order mark). Only the first document is read.
+// byte-order mark). Only the first document is read. Running out of memory
+// gives the error "yaml: out of memory".
 base::Result<yamlDataStruct> decode(std::string_view bytes);
 
 }  // namespace sitedata

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sitedata/document_reader.h"
 #include "sitedata/site_data.h"
@@ -92,13 +94,14 @@ TEST(DecodeBounds, ModestAliasUseIsFine) {
 }
 
 TEST(DecodeBounds, DeepNestingIsAnErrorNotACrash) {
-  const std::string too_deep = "yaml: line 1: collections nested deeper than 5000 levels";
+  const std::string levels = std::to_string(kMaxNestingDepth) + " levels";
+  const std::string too_deep = "yaml: line 1: collections nested deeper than " + levels;
   const std::vector<BoundCase> cases = {
       {"flow lists under an ignored key", "other: " + nested_flow_lists(10000) + "\n", too_deep},
       {"flow mappings under an ignored key",
        "other: " + repeat("{a: ", 10000) + "1" + repeat("}", 10000) + "\n", too_deep},
       {"block lists under an ignored key", "other:\n" + repeat("- ", 10000) + "x\n",
-       "yaml: line 2: collections nested deeper than 5000 levels"},
+       "yaml: line 2: collections nested deeper than " + levels},
       {"flow lists at a decoded key", "psap:asn: " + nested_flow_lists(10000) + "\n", too_deep},
       {"a million levels", nested_flow_lists(1000000), too_deep},
       {"unclosed", repeat("[", 1000000), too_deep},
@@ -122,12 +125,119 @@ TEST(DecodeBounds, NestingUpToTheBoundIsRead) {
   EXPECT_EQ(result.value().PsapAsn, "1");
 }
 
-TEST(DecodeBounds, EndlessRepetitionReportsStop) {
-  // 1000 equal keys would give 499500 reports.
-  auto result = decode(repeat("k: 1\n", 1000));
+// The lines of a report, without the first.
+std::vector<std::string> report_lines(const std::string& report) {
+  std::vector<std::string> lines;
+  std::size_t start = report.find('\n');
+  while (start != std::string::npos) {
+    std::size_t end = report.find('\n', start + 1);
+    lines.push_back(report.substr(start + 1, end == std::string::npos ? end : end - start - 1));
+    start = end;
+  }
+  return lines;
+}
+
+TEST(DecodeBounds, ALongReportEndsWithTheCountOfFailuresNotListed) {
+  // 400,000 equal keys give about 8e10 reports: the report lists as many as
+  // fit and counts the rest.
+  constexpr std::uint64_t kKeys = 400000;
+  auto result = decode(repeat("k: 1\n", static_cast<int>(kKeys)));
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().text,
-            "yaml: more than " + std::to_string(kMaxUnmarshalFailures) + " unmarshal errors");
+  const std::string& report = result.error().text;
+  std::vector<std::string> lines = report_lines(report);
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(report.rfind("yaml: unmarshal errors:\n", 0), 0u);
+  EXPECT_EQ(lines[0], "  line 2: mapping key \"k\" already defined at line 1");
+  EXPECT_EQ(lines[1], "  line 3: mapping key \"k\" already defined at line 1");
+  std::uint64_t listed = lines.size() - 1;
+  std::uint64_t pairs = kKeys * (kKeys - 1) / 2;
+  EXPECT_EQ(lines.back(), "  ... and " + std::to_string(pairs - listed) + " more unmarshal errors");
+  std::size_t listed_bytes = report.size() - lines.back().size() - 1;
+  EXPECT_LE(listed_bytes, kMaxReportBytes);
+  // The next line would not have fitted.
+  EXPECT_GT(listed_bytes + lines[lines.size() - 2].size() + 1, kMaxReportBytes);
+}
+
+TEST(DecodeBounds, AReportWithinTheBoundIsListedWhole) {
+  // 100,001 type failures in one list, about 6 MB of report.
+  constexpr int kItems = 100001;
+  auto result = decode("sbc:network: [" + repeat("1, ", kItems - 1) + "1]\n");
+  ASSERT_FALSE(result.ok());
+  std::vector<std::string> lines = report_lines(result.error().text);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kItems));
+  for (const std::string& line : lines) {
+    ASSERT_EQ(line, "  line 1: cannot unmarshal !!int `1` into AddressPair");
+  }
+}
+
+// A key repeated once gives a report of one line; its length decides
+// whether the line is listed or only counted, to the byte.
+TEST(DecodeBounds, TheReportBoundHoldsToTheByte) {
+  const std::string head = "yaml: unmarshal errors:\n  line 3: mapping key ";
+  const std::string tail = " already defined at line 1";
+  // The key in quotes: a quote and a backslash take two bytes each.
+  const std::string start = "a\"b\\c";
+  const std::size_t quoted_start = 1 + 1 + 2 + 1 + 2 + 1;
+  const std::size_t closing_quote = 1;
+  const std::size_t fitting =
+      kMaxReportBytes - head.size() - quoted_start - closing_quote - tail.size();
+  for (std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+    SCOPED_TRACE(extra);
+    std::string key = start + std::string(fitting + extra, 'k');
+    auto result = decode("? " + key + "\n: 1\n? " + key + "\n: 2\n");
+    ASSERT_FALSE(result.ok());
+    if (extra == 0) {
+      EXPECT_EQ(result.error().text.size(), kMaxReportBytes);
+      // Not EXPECT_EQ: a failure would print 16 MiB.
+      EXPECT_TRUE(result.error().text == head + quote(key) + tail);
+    } else {
+      EXPECT_EQ(result.error().text, "yaml: unmarshal errors:\n  ... and 1 more unmarshal error");
+    }
+  }
+}
+
+struct AliasCase {
+  const char* name;
+  std::string yaml;
+};
+
+// Uses of an alias pay for the bytes they expand: a long text repeated
+// through aliases fails fast instead of filling memory or taking quadratic
+// time.
+TEST(DecodeBounds, LongTextsUsedOverAndOverThroughAliasesFail) {
+  const std::string long_text(std::size_t{1} << 20, 'k');
+  const std::string long_number(std::size_t{1} << 20, '1');
+  auto items = [](const std::string& item, int count) {
+    return "[" + repeat(item + ", ", count - 1) + item + "]";
+  };
+  const std::vector<AliasCase> cases = {
+      {"a long key used as a key through aliases",
+       "x:\n  ? &a " + long_text + "\n  : 1\n" + repeat("*a : 1\n", 460)},
+      {"a mapping with a long key merged into many items",
+       "a: &a\n  ? " + long_number + "\n  : 1\nsbc:network: " + items("{<<: *a}", 100000) + "\n"},
+      {"a pair with a long text in many items",
+       "p: &p {ip6: " + long_text + "}\nsbc:network: " + items("*p", 1000) + "\n"},
+      {"a long text in many fields",
+       "t: &t " + long_text + "\nsbc:network: " + items("{ip6: *t, ip4: *t}", 100) + "\n"},
+  };
+  for (const AliasCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto start = std::chrono::steady_clock::now();
+    auto result = decode(c.yaml);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, kExcessiveAliasing);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
+}
+
+TEST(DecodeBounds, ModerateExpansionThroughAliasesIsFine) {
+  // A 1 KB text used 2,000 times: 2 MB expanded from a small file.
+  std::string yaml = "t: &t " + std::string(1000, 'x') + "\nsbc:network:\n";
+  for (int i = 0; i < 1000; ++i) yaml += "  - {ip6: *t, ip4: *t}\n";
+  auto result = decode(yaml);
+  ASSERT_TRUE(result.ok()) << result.error().text;
+  ASSERT_EQ(result.value().SbcNetwork.size(), 1000u);
+  EXPECT_EQ(result.value().SbcNetwork[999].IP4, std::string(1000, 'x'));
 }
 
 TEST(DecodeBounds, ManyDistinctKeysDecodeInLinearTime) {
