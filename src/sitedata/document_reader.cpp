@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sitedata/event_parser.h"
+#include "sitedata/tag_directives.h"
 
 namespace sitedata {
 namespace {
@@ -246,6 +247,7 @@ class DocumentBuilder {
 
 base::Result<Document> read_first_document(std::string_view bytes,
                                            std::span<const std::string_view> decoded_keys) {
+  if (auto checked = check_tag_directives(bytes); !checked) return checked.error();
   return DocumentBuilder(bytes, decoded_keys).build();
 }
 

@@ -10,15 +10,20 @@
 
 namespace sitedata {
 
-// Collections may nest at most this deep, anywhere in the document.
+// Collections may nest at most this deep, anywhere in the document. The
+// event parser's work for each token grows with the number of flow
+// collections around it, so this bound is also a bound on the time per byte
+// (a 2 MB file nested 100 deep parses in about half a second, one nested
+// 5,000 deep would take 14 s). Site data files nest three or four deep.
 inline constexpr std::size_t kMaxNestingDepth = 100;
 
 // Builds the tree of the first document and stops at its end, without
 // reading the events of later documents. An empty file, or one without a
 // document, gives an empty Document. Fails at once on the parser's
-// character and syntax failures, on a %YAML directive other than 1.1, on an
-// alias of a name not anchored before it (wherever it stands), and on
-// nesting deeper than kMaxNestingDepth (wherever it is).
+// character and syntax failures, on a %YAML directive other than 1.1, on
+// more than kMaxTagDirectives %TAG directives, on an alias of a name not
+// anchored before it (wherever it stands), and on nesting deeper than
+// kMaxNestingDepth (wherever it is).
 //
 // When the top level is a mapping, the value of each key written as an
 // untagged scalar whose text is neither in `decoded_keys` nor a plain "<<"

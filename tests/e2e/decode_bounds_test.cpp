@@ -44,6 +44,13 @@ std::string flow_list(const std::string& item, std::size_t count) {
   return list;
 }
 
+// `count` %TAG directives, each with a handle of its own.
+std::string tag_directives(std::size_t count) {
+  std::string directives;
+  for (std::size_t i = 0; i < count; ++i) directives += "%TAG !t" + std::to_string(i) + "! x\n";
+  return directives;
+}
+
 // Decodes `site` under the limits and gives what the run left.
 RunResult decode_run(const std::string& site) {
   Scratch scratch;
@@ -102,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
             "other: " + repeat("[", 5000) + repeat("a,", 1000000) + "a" + repeat("]", 5000) + "\n",
             "[log] yaml: line 1: collections nested deeper than 100 levels\n"},
         HostileFile{"NestedDeepInBlocks", repeat("- ", 1000000) + "a\n",
-                    "[log] yaml: line 1: collections nested deeper than 100 levels\n"}),
+                    "[log] yaml: line 1: collections nested deeper than 100 levels\n"},
+        // Each %TAG directive is compared with all those before it.
+        HostileFile{"TagDirectives", tag_directives(150000) + "---\n",
+                    "[log] yaml: line 65: more than 64 %TAG directives\n"}),
     [](const testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });
 
 // The lines of an entry, without the first.

@@ -9,6 +9,7 @@
 
 #include "sitedata/document_reader.h"
 #include "sitedata/site_data.h"
+#include "sitedata/tag_directives.h"
 #include "sitedata/unmarshal_failures.h"
 
 namespace sitedata {
@@ -114,6 +115,44 @@ TEST(DecodeBounds, DeepNestingIsAnErrorNotACrash) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().text, c.error);
   }
+}
+
+std::string tag_directives(std::size_t count) {
+  std::string yaml;
+  for (std::size_t i = 0; i < count; ++i) yaml += "%TAG !t" + std::to_string(i) + "! tag:x:\n";
+  return yaml;
+}
+
+TEST(DecodeBounds, TagDirectivesAreBounded) {
+  std::string fitting = tag_directives(kMaxTagDirectives) + "--- {psap:asn: !t0!x 1}\n";
+  auto result = decode(fitting);
+  ASSERT_TRUE(result.ok()) << result.error().text;
+  EXPECT_EQ(result.value().PsapAsn, "1");
+
+  const std::string too_many = "yaml: line " + std::to_string(kMaxTagDirectives + 1) +
+                               ": more than " + std::to_string(kMaxTagDirectives) +
+                               " %TAG directives";
+  const std::vector<BoundCase> cases = {
+      {"one beyond the bound", tag_directives(kMaxTagDirectives + 1) + "---\npsap:asn: 1\n",
+       too_many},
+      {"a file of directives", tag_directives(100000) + "---\n", too_many},
+      {"directives under a version directive",
+       "%YAML 1.1\n" + tag_directives(kMaxTagDirectives + 1) + "---\n",
+       "yaml: line " + std::to_string(kMaxTagDirectives + 2) + ": more than " +
+           std::to_string(kMaxTagDirectives) + " %TAG directives"},
+  };
+  for (const BoundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto failed = decode(c.yaml);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().text, c.error);
+  }
+}
+
+TEST(DecodeBounds, TagDirectivesOfLaterDocumentsAreNotRead) {
+  auto result = decode("psap:asn: 1\n...\n" + tag_directives(100000) + "---\n");
+  ASSERT_TRUE(result.ok()) << result.error().text;
+  EXPECT_EQ(result.value().PsapAsn, "1");
 }
 
 TEST(DecodeBounds, NestingUpToTheBoundIsRead) {

@@ -1,0 +1,62 @@
+#include "sitedata/tag_directives.h"
+
+#include <yaml.h>
+
+#include <string>
+
+namespace sitedata {
+namespace {
+
+// A libyaml scanner over a byte buffer.
+class TokenScanner {
+ public:
+  explicit TokenScanner(std::string_view bytes) {
+    yaml_parser_initialize(&parser_);
+    yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                 bytes.size());
+  }
+  ~TokenScanner() {
+    if (has_token_) yaml_token_delete(&token_);
+    yaml_parser_delete(&parser_);
+  }
+  TokenScanner(const TokenScanner&) = delete;
+  TokenScanner& operator=(const TokenScanner&) = delete;
+
+  // The next token, or nullptr when the scanner fails.
+  const yaml_token_t* next() {
+    if (has_token_) yaml_token_delete(&token_);
+    has_token_ = yaml_parser_scan(&parser_, &token_) != 0;
+    return has_token_ ? &token_ : nullptr;
+  }
+
+ private:
+  yaml_parser_t parser_;
+  yaml_token_t token_;
+  bool has_token_ = false;
+};
+
+}  // namespace
+
+base::Status check_tag_directives(std::string_view bytes) {
+  TokenScanner scanner(bytes);
+  std::size_t directives = 0;
+  for (const yaml_token_t* token = scanner.next(); token != nullptr; token = scanner.next()) {
+    switch (token->type) {
+      case YAML_STREAM_START_TOKEN:
+      case YAML_VERSION_DIRECTIVE_TOKEN:
+        break;
+      case YAML_TAG_DIRECTIVE_TOKEN:
+        if (++directives > kMaxTagDirectives) {
+          return base::Error{"yaml: line " + std::to_string(token->start_mark.line + 1) +
+                             ": more than " + std::to_string(kMaxTagDirectives) +
+                             " %TAG directives"};
+        }
+        break;
+      default:
+        return {};
+    }
+  }
+  return {};
+}
+
+}  // namespace sitedata
