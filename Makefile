@@ -2,7 +2,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-PACKAGES   := g++ cmake make pkg-config libyaml-dev libgtest-dev libbenchmark-dev
+# What `make run` and `make test` need: the build, the unit tests, and the
+# schema test (Debian's python3 with jsonschema and yaml).
+PACKAGES   := g++ cmake make pkg-config libyaml-dev libgtest-dev python3-jsonschema python3-yaml
+BENCH_PACKAGES := libbenchmark-dev python3
+# dpkg-shlibdeps (dpkg-dev), with file, gives the package its Depends.
+PACKAGE_TOOLS := dpkg-dev file
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -42,13 +47,14 @@ test-asan: setup
 
 # Micro-benchmarks, then psapgen against interpreted template engines.
 bench: setup
-	@./scripts/install-packages python3
+	@./scripts/install-packages $(BENCH_PACKAGES)
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPSAPGEN_BUILD_BENCH=ON -DPSAPGEN_BUILD_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	./bench/compare build-bench/src/psapgen
 
-# A Debian package of psapgen, in $(BUILD)/.
+# A Debian package of psapgen, in $(BUILD)/; scripts/check-package checks it.
 package: build
+	@./scripts/install-packages $(PACKAGE_TOOLS)
 	cd $(BUILD) && cpack -G DEB
 
 # Fuzzing with libFuzzer: each target runs FUZZ_SECONDS seconds.
