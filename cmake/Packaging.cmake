@@ -1,36 +1,90 @@
-# Installation of the man page, and the Debian package built by `make package`
-# (cd build && cpack -G DEB). The program itself is installed by the top-level
-# CMakeLists.txt; GNUInstallDirs is already included there.
+# What psapgen installs besides the program, and the Debian package built by
+# `make package` (cd build && cpack -G DEB). The program itself is installed by
+# the top-level CMakeLists.txt; GNUInstallDirs is already included there.
+#
+# Installed files (below the install prefix, /usr in the package):
+#   share/man/man1/psapgen.1.gz               the man page, compressed
+#   share/psapgen/site-data.schema.json       JSON Schema of the site data file,
+#                                             for editors (README: editor support)
+#   share/doc/psapgen/copyright               machine-readable copyright
+#   share/doc/psapgen/changelog.Debian.gz     the package's changelog
+#   share/lintian/overrides/psapgen           lintian tags kept, with reasons
+# `scripts/check-package` checks the package against
+# tests/package/expected-contents and runs lintian on it.
 
-install(FILES ${PROJECT_SOURCE_DIR}/doc/psapgen.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(PSAPGEN_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/cmake/debian)
+
+# The man page and the changelog ship compressed with `gzip -9n`: best
+# compression, and no file name or time stamp in the header, so that the same
+# sources give the same bytes.
+function(psapgen_gzip_for_install source compressed)
+  get_filename_component(plain_name ${compressed} NAME_WLE)
+  set(plain ${CMAKE_CURRENT_BINARY_DIR}/packaging/${plain_name})
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${plain}
+    COMMAND gzip -9nf ${plain}
+    DEPENDS ${source}
+    COMMENT "Compressing ${plain_name}"
+    VERBATIM)
+endfunction()
+
+set(PSAPGEN_MAN_PAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/psapgen.1.gz)
+set(PSAPGEN_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian.gz)
+psapgen_gzip_for_install(${PROJECT_SOURCE_DIR}/doc/psapgen.1 ${PSAPGEN_MAN_PAGE_GZ})
+psapgen_gzip_for_install(${PSAPGEN_DEBIAN_DIR}/changelog ${PSAPGEN_CHANGELOG_GZ})
+add_custom_target(compressed_docs ALL DEPENDS ${PSAPGEN_MAN_PAGE_GZ} ${PSAPGEN_CHANGELOG_GZ})
+
+install(FILES ${PSAPGEN_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/data/site-data.schema.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/psapgen)
+install(FILES ${PSAPGEN_DEBIAN_DIR}/copyright ${PSAPGEN_CHANGELOG_GZ}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PSAPGEN_DEBIAN_DIR}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME psapgen)
+
+# The package version is the one of the newest changelog entry,
+# <project version>-<Debian revision>: the changelog is the one place that
+# states the revision.
+file(STRINGS ${PSAPGEN_DEBIAN_DIR}/changelog PSAPGEN_CHANGELOG_HEAD LIMIT_COUNT 1)
+if(PSAPGEN_CHANGELOG_HEAD MATCHES "^psapgen \\(${PROJECT_VERSION}-([0-9]+)\\) ")
+  set(PSAPGEN_DEBIAN_REVISION ${CMAKE_MATCH_1})
+else()
+  # Builds and tests go on; cpack refuses (cmake/debian/cpack-checks.cmake).
+  unset(PSAPGEN_DEBIAN_REVISION)
+  message(WARNING "cmake/debian/changelog: the newest entry is not for psapgen "
+                  "${PROJECT_VERSION}-<revision>; add one before you build the package.")
+endif()
 
 set(CPACK_PACKAGE_NAME psapgen)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "psapgen developers")
-set(CPACK_PACKAGE_CONTACT "psapgen developers <psapgen@localhost>")
+set(PSAPGEN_PACKAGE_MAINTAINER "psapgen developers <psapgen@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${PSAPGEN_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "configuration generator for the SBC nodes of a PSAP site")
 set(CPACK_PACKAGE_DESCRIPTION
     "psapgen reads a YAML site data file and a text template, derives a render\n\
 model (host names, DNS zone, addresses with and without prefix length) and\n\
 renders the template once per SBC node into <client>/<hostname>.yaml under\n\
-the current working directory.")
+the current working directory. A JSON Schema of the site data file lets\n\
+editors check site files as they are written.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_NAME psapgen)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # psapgen_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${PSAPGEN_DEBIAN_REVISION})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # psapgen_<version>-<revision>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 
-# Library dependencies come from dpkg-shlibdeps where it is installed (it names
-# libyaml-0-2, libstdc++6, libgcc-s1 and libc6 with their versions); otherwise
-# they are stated by hand.
-find_program(PSAPGEN_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(PSAPGEN_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libyaml-0-2, libstdc++6, libgcc-s1, libc6")
-endif()
+# Depends is whatever dpkg-shlibdeps finds in the packaged program, with
+# versions; nothing is stated by hand. With the C++ runtime and libyaml linked
+# in, that is libc6 alone; a build against the shared libyaml adds libyaml-0-2
+# by itself. cpack refuses to build the package without dpkg-shlibdeps
+# (package dpkg-dev) and file, which `make package` installs.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PSAPGEN_DEBIAN_DIR}/cpack-checks.cmake)
 
 include(CPack)
