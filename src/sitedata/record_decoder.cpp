@@ -273,8 +273,13 @@ class Decoder {
       default:
         return scalar_mismatch(index, kPairListTypeName);
     }
-    for (NodeIndex item = index + 1; item < doc_.subtree_end(index);
-         item = doc_.subtree_end(item)) {
+    NodeIndex end = doc_.subtree_end(index);
+    // Room for every item at once: a long list grown by doubling would
+    // briefly take half as much again.
+    std::size_t items = 0;
+    for (NodeIndex item = index + 1; item < end; item = doc_.subtree_end(item)) ++items;
+    out.reserve(items);
+    for (NodeIndex item = index + 1; item < end; item = doc_.subtree_end(item)) {
       if (auto spent = budget_.spend(); !spent) return spent;
       AddressPair pair;
       auto decoded = decode_record_value(item, pair);
