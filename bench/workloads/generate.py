@@ -11,6 +11,8 @@ in the two peers' (Jinja2 for render.py, Handlebars for render.js).
   recursion  a sub-template that calls itself: without end for psapgen
              (which stops it at its nesting limit), to a given depth for
              the peers
+  ones       psapgen only: a template of about 25 MB made of nothing but
+             the action {{1}}, the densest tree a template can ask for
 
 Usage: generate.py OUTDIR  (writes OUTDIR/<workload>/...)
 """
@@ -23,6 +25,7 @@ PEERS = os.path.join(REPO, "bench", "peers")
 
 TEMPLATE_ACTIONS = 200_000
 SITEDATA_BYTES = 20 * 1024 * 1024
+ONES_BYTES = 25_000_000
 
 # One section of the large template, in the three syntaxes. {i} is the
 # section's number; every other brace is doubled for str.format.
@@ -194,6 +197,7 @@ def generate(outdir):
     _write(big_site, large_site())
     add("sitedata", big_site, example_templates())
     add("recursion", example_site, RECURSION)
+    add("ones", example_site, {"psapgen": "{{1}}" * (ONES_BYTES // len("{{1}}"))})
     return workloads
 
 
