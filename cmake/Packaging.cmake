@@ -46,8 +46,10 @@ install(FILES ${PSAPGEN_DEBIAN_DIR}/lintian-overrides
 # The package version is the one of the newest changelog entry,
 # <project version>-<Debian revision>: the changelog is the one place that
 # states the revision.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PSAPGEN_DEBIAN_DIR}/changelog)
 file(STRINGS ${PSAPGEN_DEBIAN_DIR}/changelog PSAPGEN_CHANGELOG_HEAD LIMIT_COUNT 1)
-if(PSAPGEN_CHANGELOG_HEAD MATCHES "^psapgen \\(${PROJECT_VERSION}-([0-9]+)\\) ")
+string(REPLACE "." "\\." PSAPGEN_VERSION_PATTERN "${PROJECT_VERSION}")
+if(PSAPGEN_CHANGELOG_HEAD MATCHES "^psapgen \\(${PSAPGEN_VERSION_PATTERN}-([0-9]+)\\) ")
   set(PSAPGEN_DEBIAN_REVISION ${CMAKE_MATCH_1})
 else()
   # Builds and tests go on; cpack refuses (cmake/debian/cpack-checks.cmake).

@@ -4,7 +4,7 @@
 if(CPACK_GENERATOR STREQUAL "DEB")
   if(NOT CPACK_DEBIAN_PACKAGE_RELEASE)
     message(FATAL_ERROR "psapgen: cmake/debian/changelog has no entry for version "
-                        "${CPACK_PACKAGE_VERSION}-<revision>; add one, then configure again.")
+                        "${CPACK_PACKAGE_VERSION}-<revision>; add one.")
   endif()
   # Without these two, CPack would build a package with no Depends at all.
   foreach(tool dpkg-shlibdeps file)
