@@ -48,7 +48,7 @@ std::optional<std::string> decode_base64(std::string_view text) {
       return std::nullopt;
     }
     std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       bits = (bits << 6) | static_cast<std::uint32_t>(group[i] < 0 ? 0 : group[i]);
     }
     out.push_back(static_cast<char>(bits >> 16));

@@ -85,6 +85,10 @@ void UnmarshalFailures::add_collection(std::uint32_t line, Tag tag, std::string_
 
 void UnmarshalFailures::add_scalar(std::uint32_t line, Tag tag, std::string_view text,
                                    std::string_view type) {
+  if (!listing()) {
+    add_unlisted(1);
+    return;
+  }
   std::string value = describe_scalar(tag, text);
   if (!start_line(line, kCannotUnmarshal.size() + value.size() + kInto.size() + type.size())) {
     return;

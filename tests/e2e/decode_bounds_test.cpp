@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Each %TAG directive is compared with all those before it.
         HostileFile{"TagDirectives", tag_directives(150000) + "---\n",
                     "[log] yaml: line 65: more than 64 %TAG directives\n"}),
-    [](const testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HostileFile>& test) { return std::string(test.param.name); });
 
 // The lines of an entry, without the first.
 std::vector<std::string> entry_lines(const std::string& err) {
