@@ -155,5 +155,23 @@ TEST(LongReports, WithinTheBoundAreListedWhole) {
       << result.err.substr(0, 200);
 }
 
+// Decoding needs several times the memory of reading: some limit lets the
+// file be read and then stops its decoding, which ends in a decode error.
+TEST(DecodeMemory, RunningOutIsADecodeError) {
+  if (!limits_apply()) GTEST_SKIP() << "limits do not apply under sanitizers or a wrapper";
+  Scratch scratch;
+  scratch.write("site.yaml",
+                "sbc:network:\n" + repeat("  - {ip6: fd00::1/64, ip4: 10.0.0.1/24}\n", 400000));
+  bool decode_failed = false;
+  for (unsigned long mib = 16; mib <= 256; mib *= 2) {
+    RunResult result = scratch.run({"-data", "site.yaml", "-template", kTemplate},
+                                   {.address_space_kib = mib << 10});
+    EXPECT_TRUE(result.status == 0 || result.status == kExitFailure) << mib << " MiB";
+    EXPECT_EQ(result.err.find("[log] "), 0u) << mib << " MiB: " << result.err;
+    if (result.err == "[log] yaml: out of memory\n") decode_failed = true;
+  }
+  EXPECT_TRUE(decode_failed);
+}
+
 }  // namespace
 }  // namespace e2e
