@@ -31,7 +31,7 @@ endfunction()
 
 set(PSAPGEN_MAN_PAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/psapgen.1.gz)
 set(PSAPGEN_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian.gz)
-psapgen_gzip_for_install(${PROJECT_SOURCE_DIR}/doc/psapgen.1 ${PSAPGEN_MAN_PAGE_GZ})
+psapgen_gzip_for_install(${PROJECT_SOURCE_DIR}/docs/psapgen.1 ${PSAPGEN_MAN_PAGE_GZ})
 psapgen_gzip_for_install(${PSAPGEN_DEBIAN_DIR}/changelog ${PSAPGEN_CHANGELOG_GZ})
 add_custom_target(compressed_docs ALL DEPENDS ${PSAPGEN_MAN_PAGE_GZ} ${PSAPGEN_CHANGELOG_GZ})
 
