@@ -90,9 +90,9 @@ TEST_P(ParseOptions, GivesActionValuesAndMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseOptions, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<OptionCase>& info) {
+                         [](const testing::TestParamInfo<OptionCase>& case_info) {
                            std::string name;
-                           for (char ch : std::string(info.param.what)) {
+                           for (char ch : std::string(case_info.param.what)) {
                              name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch
                                                                                          : '_');
                            }

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ClosedStandardStreams,
                                          ClosedStreams{"Output", false, true, false},
                                          ClosedStreams{"Error", false, false, true},
                                          ClosedStreams{"All", true, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // A template that fails only when it renders the second node.
 const char kFailsOnSecondNode[] =

@@ -224,7 +224,7 @@ TEST_P(RefusedSites, StopBeforeAnythingIsPrintedOrCreated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedSites, testing::ValuesIn(kRefused),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace e2e

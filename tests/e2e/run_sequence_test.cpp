@@ -106,7 +106,7 @@ TEST_P(RunSequence, StopsWithTheEntriesAndStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RunSequence, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 struct OptionCase {
   const char* name;
@@ -145,7 +145,7 @@ TEST_P(OptionErrors, PrintUsageOnStandardErrorOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OptionErrors, testing::ValuesIn(kOptionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Usage, NamesTheProgramExactlyAsInvoked) {
   if (wrapped()) GTEST_SKIP() << "a wrapper chooses argv[0] itself";

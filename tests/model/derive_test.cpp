@@ -133,7 +133,7 @@ TEST_P(DeriveRefuses, WithOneClearError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeriveRefuses, testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Derive, AllowsDotsThatStayInsideTheFolder) {
   EXPECT_TRUE(derive(site("a.b", "...", "..")).ok());
