@@ -30,8 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   base::Result<tmpl::Template> loaded = tmpl::parse("fuzz.tmpl", text);
   if (!loaded.ok()) return 0;
   CountingSink sink;
-  // A bound small enough that no input can keep one run busy for long.
-  base::Status rendered = tmpl::render(loaded.value(), model, sink, tmpl::RenderLimits{200000});
+  // Bounds small enough that no input keeps one run busy for long or holds
+  // much memory; the defaults are sixteen times as large.
+  tmpl::RenderLimits limits;
+  limits.max_steps = 200000;
+  limits.max_work = tmpl::kDefaultMaxWork / 16;
+  limits.max_memory = tmpl::kDefaultMaxMemory / 16;
+  base::Status rendered = tmpl::render(loaded.value(), model, sink, limits);
   if (!rendered.ok() && rendered.error().text.rfind("template: fuzz.tmpl:", 0) != 0) {
     __builtin_trap();
   }

@@ -1,7 +1,7 @@
 #include "base/file.h"
-#include "tmpl/parser.h"
+#include "base/out_of_memory.h"
+#include "tmpl/detail/compiler.h"
 #include "tmpl/template.h"
-#include "tmpl/template_set.h"
 
 namespace tmpl {
 namespace {
@@ -17,9 +17,10 @@ std::string last_path_element(std::string_view path) {
 }  // namespace
 
 base::Result<Template> load(const std::string& path) {
-  base::Result<std::string> text = base::read_file(path);
+  base::Result<std::string> text =
+      base::catching_out_of_memory("reading the template", [&] { return base::read_file(path); });
   if (!text) return text.error();
-  auto set = build_template_set(last_path_element(path), std::move(text).value());
+  auto set = detail::build_template_set(last_path_element(path), std::move(text).value());
   if (!set) return set.error();
   return Template(std::move(set).value());
 }

@@ -1,7 +1,7 @@
 #include "tmpl/template.h"
 
-#include "tmpl/parser.h"
-#include "tmpl/template_set.h"
+#include "base/out_of_memory.h"
+#include "tmpl/detail/compiler.h"
 
 namespace tmpl {
 
@@ -10,7 +10,9 @@ const std::string& Template::name() const {
 }
 
 base::Result<Template> parse(std::string name, std::string_view text) {
-  auto set = build_template_set(std::move(name), std::string(text));
+  auto set = base::catching_out_of_memory("loading the template", [&] {
+    return detail::build_template_set(std::move(name), std::string(text));
+  });
   if (!set) return set.error();
   return Template(std::move(set).value());
 }

@@ -1,7 +1,8 @@
-// The template engine's whole interface: load a template file into a checked
-// tree, and render it against a Value into a Sink.
+// The template engine's whole interface: load a template file into checked
+// code, and render it against a Value into a Sink.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,7 +43,8 @@ struct TemplateSet;  // the parsed main template and its definitions
 }
 
 // A loaded and checked template: the main template of a file and the
-// sub-templates it defines, all reported under the file's name.
+// sub-templates it defines, all reported under the file's name. Copies share
+// the loaded code; renderings only read it.
 class Template {
  public:
   const std::string& name() const;
@@ -57,7 +59,8 @@ class Template {
 
 // Reads the file at `path` and parses it under the name of the path's last
 // element. Errors: the system's read error text, or
-// "template: NAME:LINE: description" for a syntax or load-check failure.
+// "template: NAME:LINE: description" for a syntax or load-check failure
+// (also "template: NAME:LINE: out of memory" when memory runs out).
 base::Result<Template> load(const std::string& path);
 
 // Parses `text` as a template called `name`.
@@ -68,12 +71,30 @@ base::Result<Template> parse(std::string name, std::string_view text);
 // the sink's write error text alone.
 base::Status render(const Template& tmpl, const Value& data, Sink& out);
 
-// Bounds on the work of one rendering. Sub-templates that call themselves
-// more than once per call, or ranges nested deep, can ask for more work than
-// any real configuration needs; past `max_steps` (text pieces, actions and
-// control structures walked) the rendering fails instead of running for hours.
+// Bounds of one rendering. Sub-templates that call themselves more than once
+// per call, ranges nested deep, or texts that double at each step can ask
+// for more time and memory than any real configuration needs; past a bound
+// the rendering fails in the fixed form, saying which bound it passed,
+// instead of running for hours or exhausting the machine. Sub-template calls
+// also nest at most 100000 deep ("exceeded maximum template depth (100000)").
+
+// Statements walked (text pieces, actions, control structures, calls):
+// "rendering exceeded 100000000 steps (runaway recursion or loops?)".
+inline constexpr std::uint64_t kDefaultMaxSteps = 100'000'000;
+// Work: every instruction run counts 8, every byte built (printf, print,
+// escaping), compared or written counts 1; so a rendering also writes at
+// most this many bytes: "rendering exceeded 1073741824 units of work (bytes
+// built and written, steps walked)".
+inline constexpr std::uint64_t kDefaultMaxWork = std::uint64_t{1} << 30;
+// Memory that the texts built by one rendering, and its sub-template calls,
+// hold at once: "rendering exceeded its memory budget of 1073741824 bytes
+// (texts built and calls in progress)".
+inline constexpr std::size_t kDefaultMaxMemory = std::size_t{1} << 30;
+
 struct RenderLimits {
-  std::uint64_t max_steps = 100'000'000;
+  std::uint64_t max_steps = kDefaultMaxSteps;
+  std::uint64_t max_work = kDefaultMaxWork;
+  std::size_t max_memory = kDefaultMaxMemory;
 };
 
 base::Status render(const Template& tmpl, const Value& data, Sink& out, const RenderLimits& limits);

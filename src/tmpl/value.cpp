@@ -1,8 +1,52 @@
 #include "tmpl/value.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <utility>
 
+#include "tmpl/detail/memory_account.h"
+#include "tmpl/detail/value_access.h"
+
 namespace tmpl {
+namespace {
+
+constexpr std::string_view kNoBytes = "";
+
+detail::TextBlock* new_text_block(std::string_view s) {
+  const std::size_t bytes = sizeof(detail::TextBlock) + s.size();
+  void* memory = std::malloc(bytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  auto* block = new (memory) detail::TextBlock(nullptr, bytes);
+  std::memcpy(block->bytes(), s.data(), s.size());
+  return block;
+}
+
+}  // namespace
+
+static_assert(sizeof(Value) <= 32, "a Value stays within 32 bytes");
+
+namespace detail {
+
+void destroy_block(SharedBlock* block) noexcept {
+  switch (block->type) {
+    case SharedBlock::Type::Text: {
+      auto* text = static_cast<TextBlock*>(block);
+      if (text->account != nullptr) text->account->release(text->charged);
+      text->~TextBlock();
+      std::free(text);
+      return;
+    }
+    case SharedBlock::Type::List:
+      delete static_cast<ListBlock*>(block);
+      return;
+    case SharedBlock::Type::Record:
+      delete static_cast<RecordBlock*>(block);
+      return;
+  }
+}
+
+}  // namespace detail
 
 int RecordType::field_index(std::string_view wanted) const {
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -18,79 +62,138 @@ const Method* RecordType::method(std::string_view wanted) const {
   return nullptr;
 }
 
+Value::Value(const Value& other) noexcept
+    : kind_(other.kind_),
+      flags_(other.flags_),
+      block_(other.block_),
+      scalar_(other.scalar_),
+      size_(other.size_) {
+  retain();
+}
+
+Value::Value(Value&& other) noexcept
+    : kind_(other.kind_),
+      flags_(other.flags_),
+      block_(std::exchange(other.block_, nullptr)),
+      scalar_(other.scalar_),
+      size_(other.size_) {
+  other.kind_ = Kind::Absent;
+  other.flags_ = 0;
+}
+
+Value& Value::operator=(const Value& other) noexcept {
+  if (this != &other) {
+    other.retain();
+    release();
+    kind_ = other.kind_;
+    flags_ = other.flags_;
+    block_ = other.block_;
+    scalar_ = other.scalar_;
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    release();
+    kind_ = std::exchange(other.kind_, Kind::Absent);
+    flags_ = std::exchange(other.flags_, 0);
+    block_ = std::exchange(other.block_, nullptr);
+    scalar_ = other.scalar_;
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+Value::~Value() {
+  release();
+}
+
+void Value::retain() const noexcept {
+  if (block_ != nullptr) ++block_->refs;
+}
+
+void Value::release() noexcept {
+  if (block_ != nullptr && --block_->refs == 0) detail::destroy_block(block_);
+  block_ = nullptr;
+}
+
 Value Value::boolean(bool b) {
   Value v;
   v.kind_ = Kind::Bool;
-  v.b_ = b;
+  v.scalar_.b = b;
   return v;
 }
 
 Value Value::integer(std::int64_t i) {
   Value v;
   v.kind_ = Kind::Int;
-  v.i_ = i;
+  v.scalar_.i = i;
   return v;
 }
 
 Value Value::byte(std::uint8_t b) {
   Value v;
   v.kind_ = Kind::Byte;
-  v.i_ = b;
+  v.scalar_.byte = b;
   return v;
 }
 
 Value Value::real(double d) {
   Value v;
   v.kind_ = Kind::Float;
-  v.d_ = d;
+  v.scalar_.d = d;
   return v;
 }
 
-Value Value::text(std::string s) {
-  return text(std::make_shared<const std::string>(std::move(s)));
+Value Value::text(std::string_view s) {
+  if (s.empty()) return detail::ValueAccess::borrowed_text(kNoBytes);
+  return detail::ValueAccess::owned_text(new_text_block(s), s.size());
 }
 
-Value Value::text(std::shared_ptr<const std::string> s) {
-  Value v;
-  v.kind_ = Kind::Text;
-  v.text_ = s ? std::move(s) : std::make_shared<const std::string>();
-  return v;
+Value Value::text(const std::shared_ptr<const std::string>& s) {
+  return text(s ? std::string_view(*s) : std::string_view());
 }
 
 Value Value::list(std::vector<Value> items, std::string elem_type) {
-  return list(std::make_shared<const ListData>(ListData{std::move(elem_type), std::move(items)}));
-}
-
-Value Value::list(std::shared_ptr<const ListData> data) {
+  auto* block = new detail::ListBlock();
+  block->elem_type = std::move(elem_type);
+  block->items = std::move(items);
   Value v;
   v.kind_ = Kind::List;
-  v.list_ = data ? std::move(data) : std::make_shared<const ListData>();
+  v.block_ = block;
+  v.scalar_.items = block->items.data();
+  v.size_ = block->items.size();
   return v;
 }
 
 Value Value::record(const RecordType& type, std::vector<Value> fields) {
-  // One value per declared field, whatever the caller passed.
   fields.resize(type.fields.size());
+  auto* block = new detail::RecordBlock();
+  block->data = RecordData{&type, std::move(fields)};
   Value v;
   v.kind_ = Kind::Record;
-  v.record_ = std::make_shared<const RecordData>(RecordData{&type, std::move(fields)});
+  v.block_ = block;
   return v;
 }
 
-const std::string& Value::as_text() const {
-  static const std::string kEmpty;
-  return text_ ? *text_ : kEmpty;
+std::string_view Value::as_text() const {
+  if (kind_ != Kind::Text) return {};
+  return std::string_view(scalar_.text, size_);
 }
 
-const ListData& Value::as_list() const {
-  static const ListData kEmpty;
-  return list_ ? *list_ : kEmpty;
+ListView Value::as_list() const {
+  if (kind_ != Kind::List) return {};
+  return ListView{std::span<const Value>(scalar_.items, size_),
+                  static_cast<const detail::ListBlock*>(block_)->elem_type};
 }
 
 const RecordData& Value::as_record() const {
   static const RecordType kNoType;
   static const RecordData kEmpty{&kNoType, {}};
-  return record_ ? *record_ : kEmpty;
+  if (kind_ != Kind::Record) return kEmpty;
+  return static_cast<const detail::RecordBlock*>(block_)->data;
 }
 
 std::string_view kind_name(Kind kind) {
@@ -120,8 +223,8 @@ std::string Value::type_name() const {
     case Kind::Absent:
       return "<nil>";
     case Kind::List: {
-      const std::string& elem = as_list().elem_type;
-      return "[]" + (elem.empty() ? std::string("interface {}") : elem);
+      std::string_view elem = as_list().elem_type;
+      return "[]" + std::string(elem.empty() ? std::string_view("interface {}") : elem);
     }
     case Kind::Record:
       return as_record().type->name;
@@ -135,16 +238,16 @@ bool Value::truth() const {
     case Kind::Absent:
       return false;
     case Kind::Bool:
-      return b_;
+      return scalar_.b;
     case Kind::Int:
+      return scalar_.i != 0;
     case Kind::Byte:
-      return i_ != 0;
+      return scalar_.byte != 0;
     case Kind::Float:
-      return d_ != 0;
+      return scalar_.d != 0;
     case Kind::Text:
-      return !as_text().empty();
     case Kind::List:
-      return !as_list().items.empty();
+      return size_ != 0;
     case Kind::Record:
       return true;
   }

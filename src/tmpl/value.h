@@ -1,8 +1,16 @@
 // The values a template works with. Callers (the render model) build Values;
-// the engine reads them by field name and prints them. Lists, records and
-// texts share their immutable contents, so copying a Value is cheap.
+// the engine reads them by field name and prints them.
+//
+// A Value is 32 bytes: its kind and either a scalar or a view of shared,
+// immutable contents (a text's bytes, a list's items, a record's fields).
+// Copies share those contents, and a cut of a text or a list (slice) is a
+// view of the same storage, so copying and cutting cost no more than a
+// reference count. The count is not atomic: one Value tree may be copied or
+// destroyed by one thread at a time (renderings of one template on several
+// threads each need their own copy of the data).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,7 +23,7 @@
 
 namespace tmpl {
 
-enum class Kind { Absent, Bool, Int, Byte, Float, Text, List, Record };
+enum class Kind : std::uint8_t { Absent, Bool, Int, Byte, Float, Text, List, Record };
 
 // The name of a kind in messages: nil, bool, int, uint8, float64, string,
 // list, record. Value::type_name() is more precise for lists and records.
@@ -27,7 +35,8 @@ struct RecordType;
 // A method of a record type. `params` are the kinds of its parameters (Int
 // for a signed 64-bit integer, ...). `call` gets the receiver and exactly
 // params.size() arguments already converted to those kinds, and returns the
-// result or an error description (the engine adds the position prefix).
+// result or an error description (the engine adds the position prefix). The
+// Values it gets are valid during the call only.
 struct Method {
   std::string name;
   std::vector<Kind> params;
@@ -47,40 +56,54 @@ struct RecordType {
   const Method* method(std::string_view name) const;
 };
 
-struct ListData {
-  std::string elem_type;  // element type name for %T and messages; empty: mixed
-  std::vector<Value> items;
-};
-
 struct RecordData {
   const RecordType* type = nullptr;
   std::vector<Value> fields;  // one per type->fields entry, in order
 };
 
+// The items of a list value and the type name of its elements ("nodeData";
+// empty when the items are of mixed kinds).
+struct ListView {
+  std::span<const Value> items;
+  std::string_view elem_type;
+};
+
+namespace detail {
+struct SharedBlock;
+struct ValueAccess;
+}  // namespace detail
+
 class Value {
  public:
-  Value() = default;  // absent
+  Value() noexcept = default;  // absent
+  Value(const Value& other) noexcept;
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other) noexcept;
+  Value& operator=(Value&& other) noexcept;
+  ~Value();
+
   static Value boolean(bool b);
   static Value integer(std::int64_t i);
   static Value byte(std::uint8_t b);
   static Value real(double d);
-  static Value text(std::string s);
-  static Value text(std::shared_ptr<const std::string> s);
+  static Value text(std::string_view s);
+  static Value text(const std::shared_ptr<const std::string>& s);  // null: empty text
   static Value list(std::vector<Value> items, std::string elem_type = {});
-  static Value list(std::shared_ptr<const ListData> data);
+  // One value per declared field: missing ones are absent, extra ones dropped.
   static Value record(const RecordType& type, std::vector<Value> fields);
 
   Kind kind() const { return kind_; }
   bool is_absent() const { return kind_ == Kind::Absent; }
 
-  bool as_bool() const { return b_; }
-  std::int64_t as_int() const { return i_; }
-  std::uint8_t as_byte() const { return static_cast<std::uint8_t>(i_); }
-  double as_float() const { return d_; }
-  const std::string& as_text() const;
-  const ListData& as_list() const;
+  // Each accessor gives the neutral value (false, 0, empty) for a Value of
+  // another kind.
+  bool as_bool() const { return kind_ == Kind::Bool && scalar_.b; }
+  std::int64_t as_int() const { return kind_ == Kind::Int ? scalar_.i : 0; }
+  std::uint8_t as_byte() const { return kind_ == Kind::Byte ? scalar_.byte : 0; }
+  double as_float() const { return kind_ == Kind::Float ? scalar_.d : 0.0; }
+  std::string_view as_text() const;
+  ListView as_list() const;
   const RecordData& as_record() const;
-  const std::shared_ptr<const ListData>& list_ptr() const { return list_; }
 
   // Type name for messages and %T: bool, int, uint8, float64, string,
   // []T (T the element type, or "interface {}" when mixed), the record
@@ -92,13 +115,23 @@ class Value {
   bool truth() const;
 
  private:
+  friend struct detail::ValueAccess;
+
+  void retain() const noexcept;
+  void release() noexcept;
+
   Kind kind_ = Kind::Absent;
-  bool b_ = false;
-  std::int64_t i_ = 0;
-  double d_ = 0;
-  std::shared_ptr<const std::string> text_;
-  std::shared_ptr<const ListData> list_;
-  std::shared_ptr<const RecordData> record_;
+  std::uint8_t flags_ = 0;                // engine-internal marks (see detail/value_access.h)
+  detail::SharedBlock* block_ = nullptr;  // owner of the viewed contents; none: scalar or borrowed
+  union Scalar {
+    bool b;
+    std::int64_t i;
+    std::uint8_t byte;
+    double d;
+    const char* text;    // first byte of a text
+    const Value* items;  // first item of a list
+  } scalar_{.i = 0};
+  std::size_t size_ = 0;  // bytes of a text, items of a list
 };
 
 }  // namespace tmpl

@@ -87,8 +87,42 @@ const RenderCase kVariables[] = {
      ""},
     {"declaration in parentheses", "{{print ($x := 3) $x}}", "3 3", ""},
     {"redeclaration hides", "{{$x := 1}}{{$x := 2}}{{$x}}", "2", ""},
+    {"a declaration that and skipped is not there",
+     "{{$x := 1}}{{if true}}{{and false ($x := 2)}}{{$x}}{{end}}", "false1", ""},
+    {"a declaration that and skipped, with no outer variable", "{{and false ($x := 2)}}{{$x}}",
+     "false", error_at(1, 25, "$x", "undefined variable: $x")},
+    {"the arguments of a method of an absent value do not run",
+     "{{define \"s\"}}{{.Foo ($x := 1)}}{{$x}}{{end}}{{template \"s\"}}", "<no value>",
+     error_at(1, 34, "$x", "undefined variable: $x", "s")},
+    {"a variable of an arm not taken is gone in the next pass",
+     "{{range $i, $e := .SbcData}}{{if eq $i 0}}{{$y := 5}}{{$y}}{{else}}{{$y}}{{end}}{{end}}", "5",
+     error_at(1, 69, "$y", "undefined variable: $y")},
+    {"continue leaves no variable of the pass behind",
+     "{{range $i, $e := .SbcData}}{{if eq $i 0}}{{$v := 7}}{{continue}}{{else}}{{$v}}{{end}}"
+     "{{end}}",
+     "", error_at(1, 75, "$v", "undefined variable: $v")},
+    {"a range variable redeclared in the body",
+     "{{range $e := .SbcData}}{{$e.Idx}}{{$e := \"x\"}}{{$e}}{{end}}", "1x2x", ""},
+    {"variables of enclosing constructs are seen through",
+     "{{$x := 1}}{{range .SbcData}}{{if true}}{{with .}}{{$x}}{{end}}{{end}}{{end}}", "11", ""},
+    {"the variable of a with condition is there in its else",
+     "{{with $v := \"\"}}a{{else}}[{{$v}}]{{end}}", "[]", ""},
+    {"a block has its own $", "{{$x := 1}}{{block \"b\" 2}}{{$ := 5}}{{$}}{{.}}{{end}}{{$x}}",
+     "521", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Variables, ControlTest, testing::ValuesIn(kVariables));
+
+// Each variable has a slot of its own: many of them cost no time per read.
+TEST(VariablesTest, OneHundredThousandVariables) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) {
+    text += "{{$v" + std::to_string(i) + " := " + std::to_string(i) + "}}";
+  }
+  for (int i = 0; i < 100000; i += 9999) text += "{{$v" + std::to_string(i) + "}},";
+  Rendered rendered = render_text(text, model());
+  EXPECT_EQ(rendered.error, "");
+  EXPECT_EQ(rendered.output, "0,9999,19998,29997,39996,49995,59994,69993,79992,89991,99990,");
+}
 
 const RenderCase kRanges[] = {
     {"dot is each element", "{{range .SbcData}}{{.Idx}},{{end}}", "1,2,", ""},
@@ -160,6 +194,10 @@ const RenderCase kBuiltins[] = {
     {"or gives the deciding value", "{{or 0 \"\" .Client}} {{or 0 \"\"}} {{or 3 .Nope}}", "c  3",
      ""},
     {"piped value is the last argument", "{{.Client | and 1}} {{0 | or \"\"}}", "c 0", ""},
+    {"and stops at an absent value", "{{define \"s\"}}{{and . 1}}{{end}}{{template \"s\"}}",
+     "<no value>", ""},
+    {"or gives the deciding list itself", "{{or .SbcData 1 | len}} {{or 0 (slice .SbcData 2)}}",
+     "2 []", ""},
     {"and without arguments", "{{and}}", "",
      error_at(1, 2, "and", "wrong number of args for and: want at least 1 got 0")},
     {"not", "{{not 0}} {{not .SbcCurrent}}", "true false", ""},

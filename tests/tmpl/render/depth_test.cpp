@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "../small_stack.h"
 #include "sample_model.h"
-#include "tmpl/eval.h"
 
 namespace tmpl::sample {
 namespace {
@@ -72,34 +72,29 @@ TEST(DepthTest, DeepCallsInsideDeepNesting) {
   EXPECT_EQ(rendered.error, "");
 }
 
-// Recursion that would outrun the stack stops with an error first, whatever
-// the depth counted in calls.
-TEST(StackBudgetTest, DeepNestingStopsBeforeTheStackEnds) {
-  std::string text;
-  for (int i = 0; i < 5000; ++i) text += "{{with .}}";
-  for (int i = 0; i < 5000; ++i) text += "{{end}}";
-  base::Result<Template> loaded = parse("t.tmpl", text);
-  ASSERT_TRUE(loaded.ok());
-  StringSink sink;
-  Evaluator evaluator(loaded.value().set(), sink, StackLimit{__builtin_frame_address(0), 64 * 1024},
-                      RenderLimits{}.max_steps);
-  base::Status status = evaluator.run(Value::integer(1));
-  ASSERT_FALSE(status.ok());
-  EXPECT_TRUE(status.error().text.ends_with(" at <.>: nesting too deep for the stack"))
-      << status.error().text;
-}
-
-TEST(StackBudgetTest, DeepParenthesesStopBeforeTheStackEnds) {
-  std::string text = "{{" + std::string(5000, '(') + "1" + std::string(5000, ')') + "}}";
-  base::Result<Template> loaded = parse("t.tmpl", text);
-  ASSERT_TRUE(loaded.ok());
-  StringSink sink;
-  Evaluator evaluator(loaded.value().set(), sink, StackLimit{__builtin_frame_address(0), 64 * 1024},
-                      RenderLimits{}.max_steps);
-  base::Status status = evaluator.run(Value());
-  ASSERT_FALSE(status.ok());
-  EXPECT_TRUE(status.error().text.ends_with(": nesting too deep for the stack"))
-      << status.error().text;
+// Rendering keeps calls, nested constructs and parenthesised pipelines off
+// the machine stack: the deepest of each renders on a thread with a 64 KiB
+// stack.
+TEST(SmallStackTest, DeepestNestingRendersOnASmallStack) {
+  std::string constructs;
+  for (int i = 0; i < 10000; ++i) constructs += "{{with .}}";
+  constructs += "{{.}}";
+  for (int i = 0; i < 10000; ++i) constructs += "{{end}}";
+  const std::string parens =
+      "{{print " + std::string(10000, '(') + "1" + std::string(10000, ')') + "}}";
+  Rendered nested;
+  Rendered parenthesised;
+  Rendered calls;
+  ASSERT_TRUE(stack_test::run_with_stack(64 * 1024, [&] {
+    nested = render_text(constructs, Value::integer(7));
+    parenthesised = render_text(parens, Value());
+    calls = render_text(kCountdown, countdown(99999));
+  }));
+  EXPECT_EQ(nested.error, "");
+  EXPECT_EQ(nested.output, "7");
+  EXPECT_EQ(parenthesised.error, "");
+  EXPECT_EQ(parenthesised.output, "1");
+  EXPECT_EQ(calls.error, "");
 }
 
 // Work that grows exponentially with the text (a sub-template calling itself

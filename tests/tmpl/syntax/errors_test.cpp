@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tmpl/parser.h"
+#include "../small_stack.h"
 #include "tmpl/template.h"
 
 namespace tmpl {
@@ -195,15 +195,21 @@ TEST(NestingLimitTest, RangesAndBlocksCountToo) {
   EXPECT_EQ(loaded.error().text, error(1, "nesting too deep: more than 10000 levels"));
 }
 
-// Nesting within the level limit still stops before the stack given to the
-// parser runs out.
-TEST(NestingLimitTest, StackBudgetStopsTheParser) {
-  detail::TemplateSet set;
-  set.name = "t.tmpl";
-  for (int i = 0; i < 9000; ++i) set.text += "{{with .}}";
-  base::Status parsed = parse_template_set(set, StackLimit{__builtin_frame_address(0), 64 * 1024});
-  ASSERT_FALSE(parsed.ok());
-  EXPECT_EQ(parsed.error().text, error(1, "nesting too deep for the stack"));
+// Loading keeps nested constructs and parentheses on stacks of its own: the
+// deepest nesting allowed loads on a thread with a 64 KiB stack.
+TEST(NestingLimitTest, DeepestNestingLoadsOnASmallStack) {
+  std::string constructs;
+  for (int i = 0; i < 10000; ++i) constructs += "{{with .}}";
+  for (int i = 0; i < 10000; ++i) constructs += "{{end}}";
+  const std::string parens = "{{" + std::string(10000, '(') + "1" + std::string(10000, ')') + "}}";
+  bool constructs_loaded = false;
+  bool parens_loaded = false;
+  ASSERT_TRUE(stack_test::run_with_stack(64 * 1024, [&] {
+    constructs_loaded = parse("t.tmpl", constructs).ok();
+    parens_loaded = parse("t.tmpl", parens).ok();
+  }));
+  EXPECT_TRUE(constructs_loaded);
+  EXPECT_TRUE(parens_loaded);
 }
 
 }  // namespace

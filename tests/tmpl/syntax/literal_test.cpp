@@ -1,11 +1,11 @@
 // The values that number, character and text literals stand for.
-#include "tmpl/literal.h"
+#include "tmpl/detail/literal.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tmpl {
+namespace tmpl::detail {
 namespace {
 
 using Form = NumberLiteral::Form;
@@ -113,4 +113,4 @@ TEST(RawTextTest, DropsCarriageReturnsOnly) {
 }
 
 }  // namespace
-}  // namespace tmpl
+}  // namespace tmpl::detail

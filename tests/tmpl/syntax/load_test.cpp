@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "tmpl/detail/template_set.h"
 #include "tmpl/template.h"
-#include "tmpl/template_set.h"
 
 namespace tmpl {
 namespace {

@@ -2,28 +2,23 @@
 // canonical form: main template first, then every definition by name.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <map>
 #include <string>
-#include <vector>
 
+#include "tmpl/detail/template_set.h"
+#include "tmpl/detail/writer.h"
 #include "tmpl/template.h"
-#include "tmpl/template_set.h"
-#include "tmpl/tree.h"
 
 namespace tmpl {
 namespace {
 
 std::string written_back(const Template& loaded) {
-  const detail::TemplateSet& set = loaded.set();
-  std::string out = node_text(*set.main->body);
-  std::vector<const Definition*> others;
-  for (const auto& definition : set.definitions) {
-    if (definition.get() != set.main) others.push_back(definition.get());
-  }
-  std::sort(others.begin(), others.end(),
-            [](const Definition* a, const Definition* b) { return a->name < b->name; });
-  for (const Definition* definition : others) {
-    out += "|define " + definition->name + ":" + node_text(*definition->body);
+  base::Result<std::map<std::string, std::string>> form =
+      detail::canonical_form(loaded.name(), loaded.set().text);
+  if (!form) return "load: " + form.error().text;
+  std::string out = form.value().at(loaded.name());
+  for (const auto& [name, body] : form.value()) {
+    if (name != loaded.name()) out += "|define " + name + ":" + body;
   }
   return out;
 }

@@ -1,15 +1,16 @@
 // Each built-in function's results and failures. A result is shown as its
 // type and value ("int 3"), so that a wrong kind shows too.
-#include "tmpl/builtins.h"
+#include "tmpl/detail/builtins.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "tmpl/format.h"
+#include "tmpl/detail/format.h"
+#include "tmpl/detail/printf.h"
 #include "value_builders.h"
 
-namespace tmpl {
+namespace tmpl::detail {
 namespace {
 
 using namespace tmpl::testing;
@@ -81,8 +82,6 @@ TEST(ApplyBuiltin, ChecksTheNumberOfArguments) {
       {Builtin::Slice, {}, "wrong number of args for slice: want at least 1 got 0"},
       {Builtin::Printf, {}, "wrong number of args for printf: want at least 1 got 0"},
       {Builtin::Eq, {}, "wrong number of args for eq: want at least 1 got 0"},
-      {Builtin::And, {}, "wrong number of args for and: want at least 1 got 0"},
-      {Builtin::Or, {}, "wrong number of args for or: want at least 1 got 0"},
       {Builtin::Ne, {I(1)}, "wrong number of args for ne: want 2 got 1"},
       {Builtin::Lt, {I(1), I(2), I(3)}, "wrong number of args for lt: want 2 got 3"},
       {Builtin::Ge, {}, "wrong number of args for ge: want 2 got 0"},
@@ -104,18 +103,6 @@ TEST(ApplyBuiltin, NotGivesTheOppositeTruth) {
       {Builtin::Not, {Ints({0})}, "bool false"},
       {Builtin::Not, {Nil()}, "bool true"},
       {Builtin::Not, {Node(0, "")}, "bool false"},
-  });
-}
-
-TEST(ApplyBuiltin, AndOrGiveTheDecidingValue) {
-  expect_all({
-      {Builtin::And, {I(1), I(0), I(2)}, "int 0"},
-      {Builtin::And, {I(1), T("x")}, "string x"},
-      {Builtin::And, {Nil(), I(1)}, "<nil> <no value>"},
-      {Builtin::And, {T("")}, "string "},
-      {Builtin::Or, {I(0), T(""), T("x"), I(0)}, "string x"},
-      {Builtin::Or, {I(0), T("")}, "string "},
-      {Builtin::Or, {Ints({1}), I(1)}, "[]int [1]"},
   });
 }
 
@@ -391,4 +378,4 @@ TEST(ApplyBuiltin, OrderingRefusesOtherKinds) {
 }
 
 }  // namespace
-}  // namespace tmpl
+}  // namespace tmpl::detail

@@ -1,15 +1,16 @@
 // printf: directives, flags, width and precision, each verb on each kind,
 // and the faults reported inside the output.
+#include "tmpl/detail/printf.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 #include <limits>
 
-#include "tmpl/format.h"
 #include "value_builders.h"
 
-namespace tmpl {
+namespace tmpl::detail {
 namespace {
 
 using namespace tmpl::testing;
@@ -296,4 +297,4 @@ TEST(Printf, PicksOperandsByIndex) {
 }
 
 }  // namespace
-}  // namespace tmpl
+}  // namespace tmpl::detail

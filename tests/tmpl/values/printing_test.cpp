@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "tmpl/format.h"
+#include "tmpl/detail/format.h"
 #include "value_builders.h"
 
-namespace tmpl {
+namespace tmpl::detail {
 namespace {
 
 using namespace tmpl::testing;
@@ -111,4 +111,4 @@ TEST(FormatPrintln, PutsBlanksBetweenAllAndEndsTheLine) {
 }
 
 }  // namespace
-}  // namespace tmpl
+}  // namespace tmpl::detail

@@ -1,0 +1,159 @@
+// The compiled form of a template: one byte string of instructions for all
+// its definitions. An instruction is an opcode byte and its operands:
+// positions, jump targets and other fields that are patched after they are
+// written take four bytes (little-endian), counts and slots a variable-length
+// number (seven bits a byte), and integer constants the same after a
+// zig-zag step. Instructions that can fail start with the byte offset of the
+// element they report, so that an error text can read that element again
+// from the template's text.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace tmpl::detail {
+
+// Operands, in order, in the comments: pos (u32 position of the element the
+// instruction reports), v (variable-length), z (zig-zag), u32, u8, f64.
+enum class Op : std::uint8_t {
+  // Statements.
+  Text,         // pos len:v            write the template's bytes [pos, pos+len); one step
+  Print,        // pos                  pop and print; one step (element: the last command)
+  PrintInt,     // pos value:z          print a number constant; one step (element: the number)
+  Discard,      // pos                  pop the value of a declaring action; one step
+  Step,         // pos                  one step for an if, with, range, break or continue
+  Jump,         // target:u32
+  JumpIfFalse,  // target:u32         pop; jump when false
+  WithArm,      // dot:v target:u32   pop; true: it becomes the arm's dot, else jump
+  Unset,        // from:v to:v        slots [from, to) hold nothing again
+  RangeCheck,   // pos                the top must be a list or absent (element: last command)
+  RangeStart,   // state:v target:u32 pop the list into the state slots; jump when empty
+  RangeNext,    // pos state:v dot:v decls:u8 target:u32
+                //                    next element into the dot (and pushed for the range's
+                //                    variables: element, then position when two); jump when done
+  Call,         // pos definition:u32   pop the argument and run a definition (element: the call)
+  Return,       //                      end the running definition
+  // Values.
+  LoadSlot,         // slot:v                push a slot (the dot of a definition, with or range)
+  LoadVar,          // pos link:v            push the variable of a chain of slots
+  BindSlot,         // slot:v                store the top in a slot, keeping it
+  AssignVar,        // pos link:v            store the top in the variable of a chain, keeping it
+  Pop,              //
+  PushNil,          //
+  PushBool,         // value:u8
+  PushInt,          // value:z
+  PushFloat,        // value:f64
+  PushText,         // offset:u32 len:v      a text constant in the template's text
+  PushPooled,       // offset:u32 len:v      a text constant in the program's pool
+  Steps,            // pos receiver:v steps_at:u32 count:v call:u32 final:u8 skip:u32, then
+                    // per step len:v hint:u8; fields and methods, from the names at
+                    // steps_at, of slot receiver-1 (or of the top when receiver is 0)
+  ArgInt,           // pos index:v value:z   a number constant for parameter `index`
+  ArgFloat,         // pos index:v value:f64
+  ArgBool,          // pos index:v value:u8
+  ArgText,          // pos index:v offset:u32 len:v
+  ArgPooled,        // pos index:v offset:u32 len:v
+  ArgNil,           // pos index:v
+  ArgCheck,         // pos index:v           the top has the kind of parameter `index`
+  CallMethod,       // pos args:v final:u8
+  CallBuiltin,      // pos fn:u8 args:v final:u8
+  AndOr,            // is_or:u8 final:u8 target:u32
+  FailNotFunction,  // pos                   arguments given to a value that is not a function
+  FailNil,          // pos                   nil as a command
+  FailNoArgs,       // pos                   and / or without arguments
+  Guard,            // pos armed:u8          a parenthesised first operand: armed when it
+                    //                       turned out to have arguments
+};
+
+// "No definition" and "no variable" in operands that name one.
+inline constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// The call operand of Steps when the chain is not called with arguments.
+inline constexpr std::uint32_t kNotCalled = kNone;
+
+class CodeWriter {
+ public:
+  explicit CodeWriter(std::vector<std::uint8_t>& code) : code_(code) {}
+
+  std::uint32_t offset() const { return static_cast<std::uint32_t>(code_.size()); }
+
+  void op(Op op) { code_.push_back(static_cast<std::uint8_t>(op)); }
+  void u8(std::uint8_t v) { code_.push_back(v); }
+  // Gives the offset of the field, for patch().
+  std::uint32_t u32(std::uint32_t v) {
+    const std::uint32_t at = offset();
+    code_.resize(code_.size() + 4);
+    std::memcpy(code_.data() + at, &v, 4);
+    return at;
+  }
+  void v(std::uint64_t v) {
+    while (v >= 0x80) {
+      code_.push_back(static_cast<std::uint8_t>(v | 0x80));
+      v >>= 7;
+    }
+    code_.push_back(static_cast<std::uint8_t>(v));
+  }
+  void z(std::int64_t v) {
+    const auto bits = static_cast<std::uint64_t>(v);
+    this->v((bits << 1) ^ (v < 0 ? ~std::uint64_t{0} : 0));
+  }
+  void f64(double v) {
+    const std::size_t at = code_.size();
+    code_.resize(at + 8);
+    std::memcpy(code_.data() + at, &v, 8);
+  }
+
+  void patch(std::uint32_t at, std::uint32_t v) { std::memcpy(code_.data() + at, &v, 4); }
+  void patch_u8(std::uint32_t at, std::uint8_t v) { code_[at] = v; }
+  // Drops everything from `at` on (to replace the last instructions).
+  void truncate(std::uint32_t at) { code_.resize(at); }
+
+ private:
+  std::vector<std::uint8_t>& code_;
+};
+
+// Reads operands in the order they were written.
+class CodeReader {
+ public:
+  explicit CodeReader(const std::uint8_t* at) : at_(at) {}
+
+  const std::uint8_t* at() const { return at_; }
+  Op op() { return static_cast<Op>(*at_++); }
+  std::uint8_t u8() { return *at_++; }
+  std::uint32_t u32() {
+    std::uint32_t v;
+    std::memcpy(&v, at_, 4);
+    at_ += 4;
+    return v;
+  }
+  std::uint64_t v() {
+    std::uint64_t v = *at_++;
+    if (v < 0x80) return v;
+    v &= 0x7F;
+    for (int shift = 7;; shift += 7) {
+      const std::uint64_t byte = *at_++;
+      v |= (byte & 0x7F) << shift;
+      if (byte < 0x80) return v;
+    }
+  }
+  std::size_t size() { return static_cast<std::size_t>(v()); }
+  std::int64_t z() {
+    const std::uint64_t bits = v();
+    return static_cast<std::int64_t>((bits >> 1) ^ (~(bits & 1) + 1));
+  }
+  double f64() {
+    double v;
+    std::memcpy(&v, at_, 8);
+    at_ += 8;
+    return v;
+  }
+  // The byte just read, for patching hints in place.
+  std::uint8_t* last_byte() const { return const_cast<std::uint8_t*>(at_ - 1); }
+
+ private:
+  const std::uint8_t* at_;
+};
+
+}  // namespace tmpl::detail

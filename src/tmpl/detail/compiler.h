@@ -1,0 +1,231 @@
+// A parser backend that compiles a template into the code of its
+// TemplateSet as the parser reads it (see code.h for the instructions).
+//
+// Variables get slots at load time. Each scope level (a definition body, an
+// if or with with all its arms, a range) has at most one slot per name; a
+// reference to a name gets the chain of the slots of that name from the
+// innermost level out, and at run time reads the first one that holds a
+// value. That is the variable whose declaration last ran: a declaration that
+// did not run (in an arm not taken, after `and` stopped early) leaves its
+// slot empty, and slots are emptied when their construct ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/result.h"
+#include "tmpl/detail/code.h"
+#include "tmpl/detail/parser.h"
+#include "tmpl/detail/template_set.h"
+
+namespace tmpl::detail {
+
+// The code refers to the template's bytes, and jumps to its own, by 32-bit
+// offsets. No construct compiles to more than seven bytes of code per byte
+// of template, so a template may have at most this many bytes ("template
+// too large: more than 536870912 bytes"); files are read only up to half
+// that.
+inline constexpr std::size_t kMaxTemplateBytes = std::size_t{512} << 20;
+
+// Builds the loaded form of the template `text` called `name`. Errors read
+// "template: NAME:LINE: description"; when memory runs out the description
+// is "out of memory".
+base::Result<std::shared_ptr<const TemplateSet>> build_template_set(std::string name,
+                                                                    std::string text);
+
+class Compiler {
+ public:
+  // Compiles into `set`, whose name and text are filled.
+  explicit Compiler(TemplateSet& set);
+
+  // Statements.
+  void definition_begin();
+  void define_begin(const Token& keyword, const std::string& name);
+  void definition_end(const std::string& name, std::size_t pos, DefinitionChoice choice);
+  void text(const Token& token);
+  void action_begin(const Token& left_delim);
+  void action_end();
+  void branch_begin(const Token& left_delim, const Token& keyword, bool is_with);
+  void arm_begin(const Token& keyword, bool is_with);
+  void arm_body(bool is_with);
+  void branch_else();
+  void branch_end();
+  void range_begin(const Token& left_delim, const Token& keyword);
+  void range_body();
+  void range_else();
+  void range_end();
+  void call_begin(const Token& left_delim, const std::string& name);
+  void call_end(bool has_pipe);
+  void loop_control(const Token& left_delim, bool is_break);
+  bool variable_visible(std::string_view name) const;
+  void finish();
+
+  // Pipelines.
+  void pipeline_begin(PipeContext context, const Declarations& decls);
+  void pipeline_end();
+  void command_begin(std::size_t pos, bool has_final);
+  void command_end();
+  void operand(const Operand& operand);
+  void paren_begin(const Token& paren, bool first);
+  void paren_end(std::string_view steps, std::size_t count);
+
+ private:
+  // A definition body being compiled, and its slots.
+  struct Body {
+    std::uint32_t entry = 0;
+    std::uint32_t skip_jump = kNone;  // the Jump that leads the code around it (kNone: main)
+    std::uint32_t id = 0;
+    std::uint32_t next_slot = 0;
+    std::uint32_t slots = 0;
+    std::size_t first_level = 0;
+    std::uint32_t dot = 0;  // the slot that holds the dot where code is emitted
+  };
+
+  // A scope level: the slots from first_slot on are its own (and its nested
+  // levels'); `high` is one past the highest used.
+  struct Level {
+    std::uint32_t first_slot;
+    std::uint32_t high;
+    std::size_t names_mark;
+  };
+
+  // A declaration at some level.
+  struct Declared {
+    std::uint32_t name;
+    std::uint32_t level;
+    std::uint32_t body;
+    std::uint32_t link;
+    std::int64_t hides;  // the entry it hides in latest_, or -1
+  };
+
+  // An if/with or a range being compiled.
+  struct Construct {
+    bool is_range = false;
+    std::uint32_t outer_dot = 0;
+    // if / with
+    std::vector<std::uint32_t> end_jumps;
+    std::uint32_t next_arm = kNone;  // the jump of the last condition, to the next arm
+    std::uint32_t with_dot = kNone;
+    // range
+    std::uint32_t range_pos = 0;
+    std::uint32_t state = 0;
+    std::uint32_t range_dot = 0;
+    std::uint32_t next_at = 0;
+    std::uint32_t done_jump = 0;
+    std::uint32_t empty_jump = 0;
+    std::uint32_t body_first_slot = 0;
+    Declarations decls;
+    std::uint32_t decl_slots[2] = {0, 0};  // declared variables
+    std::uint32_t decl_links[2] = {0, 0};  // assigned variables
+    std::vector<std::uint32_t> breaks;
+    std::vector<std::uint32_t> continues;
+    std::vector<std::uint32_t> done_jumps;
+    bool in_else = false;
+  };
+
+  // How a command's first operand turns out.
+  enum class Form : std::uint8_t {
+    Start,   // nothing yet
+    Simple,  // a constant, the dot or a variable: emitted at the end, unless arguments follow
+    Paren,   // a parenthesised pipeline
+    Chain,   // field names, maybe ending in a method called with the arguments
+    Call,    // a built-in function
+    AndOr,   // and / or, whose arguments decide one by one
+    Failed,  // arguments to a non-function: what follows never runs
+  };
+
+  struct Command {
+    Form form = Form::Start;
+    bool has_final = false;
+    std::uint32_t pos = 0;
+    std::size_t args = 0;
+    Operand simple;                     // Simple
+    std::uint32_t simple_text = kNone;  // Simple string: its pooled copy, when it has one
+    std::uint32_t guard = 0;            // Paren: the Guard's armed byte
+    std::uint32_t steps_call = 0;       // Chain: the patched operands of Steps
+    std::uint32_t steps_skip = 0;
+    Builtin fn = Builtin::And;  // Call, AndOr
+    std::size_t decided = 0;    // AndOr: its jumps to the end in decided_ from here
+  };
+
+  struct Pipe {
+    PipeContext context;
+    Declarations decls;
+    std::uint32_t last_command = 0;
+    Command command;
+  };
+
+  struct Paren {
+    std::uint32_t pos;
+    bool first;
+    std::size_t arg;  // its index among the method's arguments
+  };
+
+  // Code.
+  void emit_pos(Op op, std::size_t pos);
+  void emit_step(std::size_t pos) { emit_pos(Op::Step, pos); }
+  std::uint32_t emit_jump(Op op);
+  void patch_here(std::uint32_t at) { code_.patch(at, code_.offset()); }
+  void emit_unset(std::uint32_t from, std::uint32_t to);
+  // Field names of a chain; `receiver` is the slot plus one of the value they
+  // start from, or kFromStack.
+  static constexpr std::uint32_t kFromStack = 0;
+  void emit_steps(std::size_t pos, std::uint32_t receiver, std::string_view steps,
+                  std::size_t count, bool final, Command* command);
+  void emit_value(const Operand& operand);
+  void emit_text(Op op, std::string_view text);
+  void emit_simple(const Command& command);
+  void emit_method_arg(const Operand& operand, std::size_t index);
+  void emit_and_or_test(Command& command);
+  void range_pipeline_end(const Pipe& pipe);
+  void emit_range_landings(Construct& range);
+  void emit_bindings(const Declarations& decls);
+  void before_argument(Command& command);
+  std::uint32_t pooled(std::string_view text);
+
+  // Variables and scopes.
+  std::uint32_t name_id(std::string_view name);
+  std::uint32_t lookup(std::string_view name) const;
+  std::uint32_t declare(std::string_view name);
+  std::uint32_t new_slot();
+  void enter_level();
+  Level leave_level();
+  Body& body() { return bodies_.back(); }
+  void begin_body(std::uint32_t skip_jump);
+
+  TemplateSet& set_;
+  CodeWriter code_;
+  std::vector<Body> bodies_;
+  std::vector<Level> levels_;
+  std::vector<Declared> declared_;
+  std::vector<std::int64_t> latest_;  // per name: its newest declaration in declared_, or -1
+  std::unordered_map<std::string_view, std::uint32_t> names_;
+  std::uint32_t next_body_id_ = 0;
+  std::vector<Construct> constructs_;
+  std::vector<Pipe> pipes_;
+  std::vector<Paren> parens_;
+  std::vector<std::uint32_t> decided_;
+  std::size_t action_pos_ = 0;
+  std::uint32_t action_code_ = 0;
+  std::uint32_t last_push_int_ = kNone;  // where the last PushInt starts
+  std::uint32_t last_push_int_end_ = kNone;
+  std::uint32_t last_int_pos_ = 0;
+  std::int64_t last_int_ = 0;
+  std::uint32_t last_command_pos_ = 0;
+  Declarations last_decls_;
+  std::uint32_t call_pos_ = 0;
+  std::string call_name_;
+  struct CallSite {
+    std::uint32_t operand;
+    std::string name;
+  };
+  std::vector<CallSite> calls_;
+  std::unordered_map<std::string, std::uint32_t> definitions_;
+};
+
+}  // namespace tmpl::detail

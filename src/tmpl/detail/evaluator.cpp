@@ -1,0 +1,817 @@
+#include "tmpl/detail/evaluator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "tmpl/detail/escape.h"
+#include "tmpl/detail/format.h"
+#include "tmpl/detail/text_position.h"
+#include "tmpl/detail/value_access.h"
+
+namespace tmpl::detail {
+namespace {
+
+// Output is gathered in a buffer and handed to the sink in pieces of about
+// this size; longer texts go to the sink directly.
+constexpr std::size_t kBufferBytes = 32 * 1024;
+constexpr std::size_t kDirectWriteBytes = 4 * 1024;
+
+// What one instruction counts against the work bound; a byte built,
+// compared or written counts 1.
+constexpr std::uint64_t kInstructionWork = 8;
+
+// What a constant must be to stand for a parameter of `kind`.
+std::string_view constant_kind_name(Kind kind) {
+  switch (kind) {
+    case Kind::Int:
+    case Kind::Byte:
+      return "integer";
+    case Kind::Float:
+      return "float";
+    default:
+      return kind_name(kind);
+  }
+}
+
+// A value of the wrong kind for a parameter of `kind`.
+std::string wrong_kind(const Value& value, Kind kind) {
+  const std::string wanted(kind_name(kind));
+  if (value.is_absent()) return "invalid value; expected " + wanted;
+  return "wrong type for value; expected " + wanted + "; got " + value.type_name();
+}
+
+// Where a name of a field chain stands in a record type: a field index or a
+// method. The hint byte in the code remembers the last answer (member index
+// plus one: fields first, then methods) and is checked before it is trusted.
+struct Member {
+  int field = -1;
+  const Method* method = nullptr;
+};
+
+Member find_member(const RecordType& type, std::string_view name, std::uint8_t& hint_byte) {
+  std::atomic_ref<std::uint8_t> hint(hint_byte);
+  const std::size_t fields = type.fields.size();
+  if (const unsigned h = hint.load(std::memory_order_relaxed); h != 0) {
+    const std::size_t member = h - 1;
+    if (member < fields) {
+      if (type.fields[member] == name) return Member{static_cast<int>(member), nullptr};
+    } else if (member - fields < type.methods.size() &&
+               type.methods[member - fields].name == name) {
+      return Member{-1, &type.methods[member - fields]};
+    }
+  }
+  auto remember = [&](std::size_t member) {
+    if (member < 255) hint.store(static_cast<std::uint8_t>(member + 1), std::memory_order_relaxed);
+  };
+  for (std::size_t i = 0; i < fields; ++i) {
+    if (type.fields[i] == name) {
+      remember(i);
+      return Member{static_cast<int>(i), nullptr};
+    }
+  }
+  for (std::size_t i = 0; i < type.methods.size(); ++i) {
+    if (type.methods[i].name == name) {
+      remember(fields + i);
+      return Member{-1, &type.methods[i]};
+    }
+  }
+  return Member{};
+}
+
+}  // namespace
+
+Evaluator::Evaluator(const TemplateSet& set, Sink& sink, const RenderLimits& limits)
+    : set_(set),
+      sink_(sink),
+      limits_(limits),
+      memory_(limits.max_memory),
+      steps_left_(limits.max_steps),
+      out_of_memory_{"template: " + set.name + ": out of memory"} {}
+
+base::Status Evaluator::run(const Value& data) {
+  Outcome outcome = Outcome::Failed;
+  try {
+    buffer_.reserve(kBufferBytes + kDirectWriteBytes);
+    root_ = data;
+    outcome = execute();
+  } catch (const std::bad_alloc&) {
+    fail_out_of_memory();
+  } catch (const std::length_error&) {
+    fail_out_of_memory();
+  }
+  if (outcome == Outcome::Done) write_buffer();
+  if (!failed_) {
+    if (base::Status flushed = sink_.flush(); !flushed) return flushed;
+    return {};
+  }
+  if (!buffer_.empty()) (void)sink_.write(buffer_);
+  (void)sink_.flush();
+  return error_;
+}
+
+// ---- the loop ----
+
+Evaluator::Outcome Evaluator::execute() {
+  const Definition& main = set_.definitions[set_.main];
+  const std::size_t charged = main.slots * sizeof(Value) + sizeof(Frame);
+  if (!memory_.charge(charged)) {
+    build_failed(current_, BuildFailure::Memory);
+    return Outcome::Failed;
+  }
+  slots_.assign(main.slots, ValueAccess::unset());
+  slots_[0] = root_;
+  slots_[1] = root_;
+  frames_.push_back(Frame{nullptr, 0, set_.main, charged});
+  pc_ = set_.code.data() + main.entry;
+  const std::uint8_t* const code = set_.code.data();
+  for (;;) {
+    CodeReader in(pc_);
+    const Op op = in.op();
+    work_ += kInstructionWork;
+    switch (op) {
+      case Op::Text: {
+        const std::uint32_t pos = in.u32();
+        const std::size_t length = in.size();
+        pc_ = in.at();
+        const Element at{Element::Kind::Text, pos, length};
+        if (!count_step(at) || !emit(at, text_at(pos, length))) return Outcome::Failed;
+        continue;
+      }
+      case Op::Print: {
+        const Element at{Element::Kind::Command, in.u32()};
+        pc_ = in.at();
+        if (!count_step(at)) return Outcome::Failed;
+        const Value value = std::move(stack_.back());
+        stack_.pop_back();
+        if (!(print(at, value))) return Outcome::Failed;
+        continue;
+      }
+      case Op::PrintInt: {
+        const Element at{Element::Kind::Token, in.u32()};
+        const std::int64_t value = in.z();
+        pc_ = in.at();
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        if (!count_step(at) ||
+            !emit(at, std::string_view(digits, static_cast<std::size_t>(end - digits)))) {
+          return Outcome::Failed;
+        }
+        continue;
+      }
+      case Op::Discard: {
+        const Element at{Element::Kind::Command, in.u32()};
+        pc_ = in.at();
+        if (!count_step(at)) return Outcome::Failed;
+        stack_.pop_back();
+        continue;
+      }
+      case Op::Step: {
+        const Element at{Element::Kind::Action, in.u32()};
+        pc_ = in.at();
+        if (!(count_step(at))) return Outcome::Failed;
+        continue;
+      }
+      case Op::Jump:
+        pc_ = code + in.u32();
+        continue;
+      case Op::JumpIfFalse: {
+        const std::uint32_t target = in.u32();
+        pc_ = in.at();
+        const bool truth = stack_.back().truth();
+        stack_.pop_back();
+        if (!truth) pc_ = code + target;
+        continue;
+      }
+      case Op::WithArm: {
+        const std::size_t dot = in.size();
+        const std::uint32_t target = in.u32();
+        pc_ = in.at();
+        if (stack_.back().truth()) {
+          slot(dot) = std::move(stack_.back());
+        } else {
+          pc_ = code + target;
+        }
+        stack_.pop_back();
+        continue;
+      }
+      case Op::Unset: {
+        const std::size_t from = in.size();
+        const std::size_t to = in.size();
+        pc_ = in.at();
+        for (std::size_t i = from; i < to; ++i) slot(i) = ValueAccess::unset();
+        work_ += to - from;
+        continue;
+      }
+      case Op::RangeCheck: {
+        const Element at{Element::Kind::Command, in.u32()};
+        pc_ = in.at();
+        current_ = at;
+        const Value& over = stack_.back();
+        if (over.kind() == Kind::List || over.is_absent()) continue;
+        std::string description = "range can't iterate over ";
+        print_value(description, over);
+        fail(at, description);
+        return Outcome::Failed;
+      }
+      case Op::RangeStart: {
+        const std::size_t state = in.size();
+        const std::uint32_t target = in.u32();
+        pc_ = in.at();
+        const bool empty = stack_.back().as_list().items.empty();
+        slot(state) = std::move(stack_.back());
+        stack_.pop_back();
+        slot(state + 1) = Value::integer(0);
+        if (empty) pc_ = code + target;
+        continue;
+      }
+      case Op::RangeNext: {
+        const Element at{Element::Kind::Action, in.u32()};
+        const std::size_t state = in.size();
+        const std::size_t dot = in.size();
+        const std::uint8_t decls = in.u8();
+        const std::uint32_t target = in.u32();
+        pc_ = in.at();
+        current_ = at;
+        if (!charge_work(at, 0)) return Outcome::Failed;
+        const std::span<const Value> items = slot(state).as_list().items;
+        const auto next = static_cast<std::size_t>(slot(state + 1).as_int());
+        if (next >= items.size()) {
+          pc_ = code + target;
+          continue;
+        }
+        slot(state + 1) = Value::integer(static_cast<std::int64_t>(next + 1));
+        slot(dot) = items[next];
+        if (decls > 0) stack_.push_back(items[next]);
+        if (decls > 1) stack_.push_back(Value::integer(static_cast<std::int64_t>(next)));
+        continue;
+      }
+      case Op::Call: {
+        const Element at{Element::Kind::Action, in.u32()};
+        const std::uint32_t definition = in.u32();
+        pc_ = in.at();
+        if (!count_step(at) || !call(at, definition)) return Outcome::Failed;
+        continue;
+      }
+      case Op::Return: {
+        const Frame frame = frames_.back();
+        frames_.pop_back();
+        slots_.resize(frame.slot_base);
+        memory_.release(frame.charged);
+        if (frames_.empty()) return Outcome::Done;
+        pc_ = frame.return_to;
+        continue;
+      }
+      case Op::LoadSlot:
+        stack_.push_back(slot(in.size()));
+        pc_ = in.at();
+        continue;
+      case Op::LoadVar: {
+        const Element at{Element::Kind::Operand, in.u32()};
+        const auto link = static_cast<std::uint32_t>(in.v());
+        pc_ = in.at();
+        const Value* value = variable(link);
+        if (value == nullptr) {
+          fail(at,
+               "undefined variable: " + element_text(set_.text, {Element::Kind::Token, at.pos}));
+          return Outcome::Failed;
+        }
+        stack_.push_back(*value);
+        continue;
+      }
+      case Op::BindSlot:
+        slot(in.size()) = stack_.back();
+        pc_ = in.at();
+        continue;
+      case Op::AssignVar: {
+        const Element at{Element::Kind::Token, in.u32()};
+        const auto link = static_cast<std::uint32_t>(in.v());
+        pc_ = in.at();
+        Value* value = const_cast<Value*>(variable(link));
+        if (value == nullptr) {
+          fail(at, "undefined variable: " + element_text(set_.text, at));
+          return Outcome::Failed;
+        }
+        *value = stack_.back();
+        continue;
+      }
+      case Op::Pop:
+        pc_ = in.at();
+        stack_.pop_back();
+        continue;
+      case Op::PushNil:
+        pc_ = in.at();
+        stack_.emplace_back();
+        continue;
+      case Op::PushBool:
+        stack_.push_back(Value::boolean(in.u8() != 0));
+        pc_ = in.at();
+        continue;
+      case Op::PushInt:
+        stack_.push_back(Value::integer(in.z()));
+        pc_ = in.at();
+        continue;
+      case Op::PushFloat:
+        stack_.push_back(Value::real(in.f64()));
+        pc_ = in.at();
+        continue;
+      case Op::PushText: {
+        const std::uint32_t offset = in.u32();
+        const std::size_t length = in.size();
+        pc_ = in.at();
+        stack_.push_back(ValueAccess::borrowed_text(text_at(offset, length)));
+        continue;
+      }
+      case Op::PushPooled: {
+        const std::uint32_t offset = in.u32();
+        const std::size_t length = in.size();
+        pc_ = in.at();
+        stack_.push_back(
+            ValueAccess::borrowed_text(std::string_view(set_.pool).substr(offset, length)));
+        continue;
+      }
+      case Op::Steps:
+        if (!(steps(in.at(), in.u32()))) return Outcome::Failed;
+        continue;
+      case Op::ArgInt: {
+        const Element at{Element::Kind::Token, in.u32()};
+        const std::size_t index = in.size();
+        const std::int64_t value = in.z();
+        pc_ = in.at();
+        if (!(method_number(at, index, static_cast<double>(value), value, true)))
+          return Outcome::Failed;
+        continue;
+      }
+      case Op::ArgFloat: {
+        const Element at{Element::Kind::Token, in.u32()};
+        const std::size_t index = in.size();
+        const double value = in.f64();
+        pc_ = in.at();
+        constexpr double kLimit = 9223372036854775808.0;  // 2^63
+        const bool whole = std::isfinite(value) && std::trunc(value) == value && value >= -kLimit &&
+                           value < kLimit;
+        const std::int64_t int_value = whole ? static_cast<std::int64_t>(value) : 0;
+        if (!(method_number(at, index, value, int_value, whole))) return Outcome::Failed;
+        continue;
+      }
+      case Op::ArgBool: {
+        const Element at{Element::Kind::Token, in.u32()};
+        const std::size_t index = in.size();
+        const bool value = in.u8() != 0;
+        pc_ = in.at();
+        if (!(method_constant(at, index, Value::boolean(value), value ? "true" : "false")))
+          return Outcome::Failed;
+        continue;
+      }
+      case Op::ArgText:
+      case Op::ArgPooled: {
+        const Element at{Element::Kind::Token, in.u32()};
+        const std::size_t index = in.size();
+        const std::uint32_t offset = in.u32();
+        const std::size_t length = in.size();
+        pc_ = in.at();
+        const std::string_view text = op == Op::ArgText
+                                          ? text_at(offset, length)
+                                          : std::string_view(set_.pool).substr(offset, length);
+        const std::string written = element_text(set_.text, at);
+        if (!(method_constant(at, index, ValueAccess::borrowed_text(text), written)))
+          return Outcome::Failed;
+        continue;
+      }
+      case Op::ArgNil: {
+        const Element at{Element::Kind::Token, in.u32()};
+        const std::size_t index = in.size();
+        pc_ = in.at();
+        const Kind param = pending_.back().method->params[index];
+        fail(at, "cannot assign nil to " + std::string(kind_name(param)));
+        return Outcome::Failed;
+      }
+      case Op::ArgCheck: {
+        const Element at{Element::Kind::Operand, in.u32()};
+        const std::size_t index = in.size();
+        pc_ = in.at();
+        if (!(check_method_arg(at, index))) return Outcome::Failed;
+        continue;
+      }
+      case Op::CallMethod: {
+        const Element at{Element::Kind::Operand, in.u32()};
+        const std::size_t args = in.size();
+        const bool final = in.u8() != 0;
+        pc_ = in.at();
+        if (!(call_method(at, args, final))) return Outcome::Failed;
+        continue;
+      }
+      case Op::CallBuiltin: {
+        const Element at{Element::Kind::Token, in.u32()};
+        const auto fn = static_cast<Builtin>(in.u8());
+        const std::size_t args = in.size();
+        const bool final = in.u8() != 0;
+        pc_ = in.at();
+        if (!(call_builtin(at, fn, args, final))) return Outcome::Failed;
+        continue;
+      }
+      case Op::AndOr: {
+        const bool is_or = in.u8() != 0;
+        const bool final = in.u8() != 0;
+        const std::uint32_t target = in.u32();
+        pc_ = in.at();
+        if (stack_.back().truth() != is_or) {
+          stack_.pop_back();
+          continue;
+        }
+        if (final) stack_.erase(stack_.end() - 2);
+        pc_ = code + target;
+        continue;
+      }
+      case Op::Guard: {
+        const std::uint32_t pos = in.u32();
+        const bool armed = in.u8() != 0;
+        pc_ = in.at();
+        if (!armed) continue;
+        const Element at{Element::Kind::Operand, pos};
+        fail(at, "can't give argument to non-function " + element_text(set_.text, at));
+        return Outcome::Failed;
+      }
+      case Op::FailNotFunction: {
+        const Element at{Element::Kind::Operand, in.u32()};
+        fail(at, "can't give argument to non-function " + element_text(set_.text, at));
+        return Outcome::Failed;
+      }
+      case Op::FailNil: {
+        const Element at{Element::Kind::Token, in.u32()};
+        fail(at, "nil is not a command");
+        return Outcome::Failed;
+      }
+      case Op::FailNoArgs: {
+        const Element at{Element::Kind::Token, in.u32()};
+        fail(at,
+             "wrong number of args for " + element_text(set_.text, at) + ": want at least 1 got 0");
+        return Outcome::Failed;
+      }
+    }
+    return Outcome::Failed;
+  }
+}
+
+// ---- instructions ----
+
+bool Evaluator::print(const Element& at, const Value& value) {
+  switch (value.kind()) {
+    case Kind::Text:
+      return emit(at, value.as_text());
+    case Kind::Int: {
+      char digits[24];
+      const char* end = std::to_chars(digits, digits + sizeof digits, value.as_int()).ptr;
+      return emit(at, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+    case Kind::Absent:
+      return emit(at, "<no value>");
+    default:
+      break;
+  }
+  TextBuilder out(&memory_, limits_.max_work - std::min(work_, limits_.max_work), &stack_room_);
+  print_value(out, value);
+  if (out.failed()) return build_failed(at, out.failure());
+  return emit(at, out.view());
+}
+
+// Runs `definition` with the argument on top of the stack as its dot and $,
+// and with none of the caller's variables.
+bool Evaluator::call(const Element& at, std::uint32_t definition) {
+  Value argument = std::move(stack_.back());
+  stack_.pop_back();
+  if (definition == kNone) {
+    std::string description = "no such template ";
+    append_quoted(description, called_name(set_.text, at.pos));
+    fail(at, description);
+    return false;
+  }
+  if (frames_.size() - 1 >= kMaxTemplateDepth) {
+    fail(at, "exceeded maximum template depth (" + std::to_string(kMaxTemplateDepth) + ")");
+    return false;
+  }
+  const Definition& callee = set_.definitions[definition];
+  const std::size_t charged = callee.slots * sizeof(Value) + sizeof(Frame);
+  if (!charge_work(at, callee.slots)) return false;
+  if (!memory_.charge(charged)) return build_failed(at, BuildFailure::Memory);
+  const std::size_t base = slots_.size();
+  slots_.resize(base + callee.slots, ValueAccess::unset());
+  slots_[base] = argument;
+  slots_[base + 1] = std::move(argument);
+  frames_.push_back(Frame{pc_, base, definition, charged});
+  pc_ = set_.code.data() + callee.entry;
+  return true;
+}
+
+// Selects the field names of a chain one after the other, starting at the
+// value on top of the stack. A method among them is called; the last one,
+// when the chain is called with arguments, is left pending for them. An
+// absent value gives absent all along the chain.
+bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos) {
+  CodeReader in(operands);
+  const Element at{Element::Kind::Operand, pos};
+  current_ = at;
+  const std::size_t receiver = in.size();
+  const std::uint32_t names_at = in.u32();
+  const std::size_t count = in.size();
+  const std::uint32_t call = in.u32();
+  const bool final = in.u8() != 0;
+  const std::uint32_t skip = in.u32();
+  const bool called = call != kNotCalled;
+  if (!charge_work(at, count)) return false;
+  // `current` views the value reached so far; what keeps it alive is the
+  // slot, `start` (the value taken off the stack) or `held` (a method's
+  // result).
+  Value start;
+  const Value* current = nullptr;
+  if (receiver == 0) {
+    start = std::move(stack_.back());
+    stack_.pop_back();
+    current = &start;
+  } else {
+    current = &slot(receiver - 1);
+  }
+  Value held;
+  std::size_t name_at = names_at;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t length = in.size();
+    in.u8();
+    std::uint8_t& hint = *in.last_byte();
+    const std::string_view name = text_at(name_at + 1, length);
+    name_at += 1 + length;
+    const bool last = i + 1 == count;
+    if (current->is_absent()) {
+      for (++i; i < count; ++i) {
+        in.size();
+        in.u8();
+      }
+      pc_ = in.at();
+      if (called) {
+        if (final) stack_.pop_back();
+        pc_ = set_.code.data() + skip;
+      }
+      stack_.emplace_back();
+      return true;
+    }
+    if (current->kind() == Kind::Record) {
+      const RecordData& record = current->as_record();
+      const Member member = find_member(*record.type, name, hint);
+      if (member.field >= 0) {
+        if (last && called) {
+          fail(at, std::string(name) + " is not a method but has arguments");
+          return false;
+        }
+        current = &record.fields[static_cast<std::size_t>(member.field)];
+        continue;
+      }
+      if (member.method != nullptr) {
+        const Method& method = *member.method;
+        if (last && called) {
+          const std::size_t given = call + (final ? 1 : 0);
+          if (given != method.params.size()) {
+            fail(at, "wrong number of args for " + method.name + ": want " +
+                         std::to_string(method.params.size()) + " got " + std::to_string(given));
+            return false;
+          }
+          pc_ = in.at();
+          stack_.push_back(*current);
+          pending_.push_back(PendingCall{&method, stack_.size() - 1});
+          return true;
+        }
+        if (!method.params.empty()) {
+          fail(at, "wrong number of args for " + method.name + ": want " +
+                       std::to_string(method.params.size()) + " got 0");
+          return false;
+        }
+        Value result;
+        if (!call_method_now(at, *current, method, {}, result)) return false;
+        held = std::move(result);
+        current = &held;
+        continue;
+      }
+    }
+    fail(at, "can't evaluate field " + std::string(name) + " in type " + current->type_name());
+    return false;
+  }
+  pc_ = in.at();
+  stack_.push_back(*current);
+  return true;
+}
+
+bool Evaluator::call_method_now(const Element& at, const Value& receiver, const Method& method,
+                                std::span<const Value> args, Value& result) {
+  base::Result<Value> called = method.call(receiver, args);
+  if (!called) {
+    fail(at, "error calling " + method.name + ": " + called.error().text);
+    return false;
+  }
+  result = std::move(called).value();
+  return true;
+}
+
+// A number constant for a method parameter converts when its value fits
+// (1.0 and 'a' are integers).
+bool Evaluator::method_number(const Element& at, std::size_t index, double float_value,
+                              std::int64_t int_value, bool whole) {
+  const Kind param = pending_.back().method->params[index];
+  if (param == Kind::Float) {
+    stack_.push_back(Value::real(float_value));
+    return true;
+  }
+  if (param == Kind::Int && whole) {
+    stack_.push_back(Value::integer(int_value));
+    return true;
+  }
+  if (param == Kind::Byte && whole && int_value >= 0 && int_value <= 255) {
+    stack_.push_back(Value::byte(static_cast<std::uint8_t>(int_value)));
+    return true;
+  }
+  fail(at, "expected " + std::string(constant_kind_name(param)) + "; found " +
+               element_text(set_.text, at));
+  return false;
+}
+
+bool Evaluator::method_constant(const Element& at, std::size_t index, const Value& constant,
+                                std::string_view found) {
+  const Kind param = pending_.back().method->params[index];
+  if (constant.kind() == param) {
+    stack_.push_back(constant);
+    return true;
+  }
+  fail(at, "expected " + std::string(constant_kind_name(param)) + "; found " + std::string(found));
+  return false;
+}
+
+bool Evaluator::check_method_arg(const Element& at, std::size_t index) {
+  const Kind param = pending_.back().method->params[index];
+  const Value& value = stack_.back();
+  if (value.kind() == param) return true;
+  fail(at, wrong_kind(value, param));
+  return false;
+}
+
+// The pending method with its arguments on the stack above its receiver,
+// and the piped value below it when `final`.
+bool Evaluator::call_method(const Element& at, std::size_t args, bool final) {
+  const PendingCall pending = pending_.back();
+  pending_.pop_back();
+  const Method& method = *pending.method;
+  std::size_t receiver = pending.receiver;
+  if (final) {
+    const Value& piped = stack_[receiver - 1];
+    if (piped.kind() != method.params.back()) {
+      fail(at, wrong_kind(piped, method.params.back()));
+      return false;
+    }
+    std::rotate(stack_.begin() + static_cast<std::ptrdiff_t>(receiver - 1),
+                stack_.begin() + static_cast<std::ptrdiff_t>(receiver), stack_.end());
+    --receiver;
+  }
+  const std::span<const Value> values(stack_.data() + receiver + 1, args + (final ? 1 : 0));
+  Value result;
+  if (!call_method_now(at, stack_[receiver], method, values, result)) return false;
+  stack_.resize(receiver);
+  stack_.push_back(std::move(result));
+  return true;
+}
+
+bool Evaluator::call_builtin(const Element& at, Builtin fn, std::size_t args, bool final) {
+  const std::size_t count = args + (final ? 1 : 0);
+  const std::size_t first = stack_.size() - count;
+  if (final) {
+    std::rotate(stack_.begin() + static_cast<std::ptrdiff_t>(first),
+                stack_.begin() + static_cast<std::ptrdiff_t>(first + 1), stack_.end());
+  }
+  const std::span<const Value> values(stack_.data() + first, count);
+  current_ = at;
+  if (reads_whole_texts(fn)) {
+    std::uint64_t bytes = 0;
+    for (const Value& value : values) bytes += value.as_text().size();
+    if (!charge_work(at, bytes)) return false;
+  }
+  BuiltinContext context;
+  context.account = &memory_;
+  context.max_bytes = limits_.max_work - std::min(work_, limits_.max_work);
+  context.stack = &stack_room_;
+  base::Result<Value> result = apply_builtin(fn, values, context);
+  if (context.failure != BuildFailure::None) return build_failed(at, context.failure);
+  if (!charge_work(at, context.built)) return false;
+  if (!result) {
+    fail(at, result.error().text);
+    return false;
+  }
+  stack_.resize(first);
+  stack_.push_back(std::move(result).value());
+  return true;
+}
+
+// The variable of a chain of slots: the first slot that holds a value.
+const Value* Evaluator::variable(std::uint32_t link) {
+  while (link != kNone) {
+    const ChainLink& here = set_.links[link];
+    const Value& value = slot(here.slot);
+    if (!ValueAccess::is_unset(value)) return &value;
+    link = here.next;
+    ++work_;
+  }
+  return nullptr;
+}
+
+// ---- bounds ----
+
+bool Evaluator::step_bound_failed(const Element& at) {
+  if (steps_left_ == 0) {
+    fail(at, "rendering exceeded " + std::to_string(limits_.max_steps) +
+                 " steps (runaway recursion or loops?)");
+    return false;
+  }
+  return build_failed(at, BuildFailure::Work);
+}
+
+bool Evaluator::build_failed(const Element& at, BuildFailure failure) {
+  switch (failure) {
+    case BuildFailure::Memory:
+      fail(at, "rendering exceeded its memory budget of " + std::to_string(limits_.max_memory) +
+                   " bytes (texts built and calls in progress)");
+      break;
+    case BuildFailure::Work:
+      fail(at, "rendering exceeded " + std::to_string(limits_.max_work) +
+                   " units of work (bytes built and written, steps walked)");
+      break;
+    case BuildFailure::Stack:
+      fail(at, "values nested too deep for the stack");
+      break;
+    case BuildFailure::OutOfMemory:
+    case BuildFailure::None:
+      fail(at, "out of memory");
+      break;
+  }
+  return false;
+}
+
+// ---- output ----
+
+bool Evaluator::emit(const Element& at, std::string_view text) {
+  if (!charge_work(at, text.size())) return false;
+  if (text.size() < kDirectWriteBytes) {
+    buffer_.append(text);
+    return buffer_.size() < kBufferBytes || write_buffer();
+  }
+  if (!write_buffer()) return false;
+  if (base::Status written = sink_.write(text); !written) {
+    fail_with(written.error());
+    return false;
+  }
+  return true;
+}
+
+bool Evaluator::write_buffer() {
+  if (buffer_.empty()) return true;
+  base::Status written = sink_.write(buffer_);
+  buffer_.clear();
+  if (!written) {
+    fail_with(written.error());
+    return false;
+  }
+  return true;
+}
+
+// ---- errors ----
+
+void Evaluator::fail(const Element& at, std::string_view description) {
+  if (failed_) return;
+  const TextPosition where = locate(set_.text, at.pos);
+  const Definition& executing =
+      set_.definitions[frames_.empty() ? set_.main : frames_.back().definition];
+  std::string text = "template: " + set_.name + ":" + std::to_string(where.line) + ":" +
+                     std::to_string(where.column) + ": executing ";
+  append_quoted(text, executing.name);
+  text += " at <";
+  text += element_text(set_.text, at);
+  text += ">: ";
+  text += description;
+  fail_with(base::Error{std::move(text)});
+}
+
+// Writing the error text needs memory too; when even that fails, the text
+// made ready at the start stands in.
+void Evaluator::fail_out_of_memory() {
+  try {
+    fail(current_, "out of memory");
+  } catch (const std::exception&) {
+    failed_ = true;
+    error_ = std::move(out_of_memory_);
+  }
+}
+
+void Evaluator::fail_with(base::Error error) {
+  if (failed_) return;
+  failed_ = true;
+  error_ = std::move(error);
+}
+
+}  // namespace tmpl::detail

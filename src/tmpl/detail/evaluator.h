@@ -1,0 +1,118 @@
+// The evaluator: runs a loaded template's code against a value and writes
+// the text and printed values to a Sink as it goes. One loop over the
+// instructions; calls of sub-templates push frames on the heap, not on the
+// machine stack, so 100000 nested calls take a few megabytes and no input
+// can exhaust the stack. One Evaluator serves one rendering; the code is
+// shared and only read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "tmpl/detail/builtins.h"
+#include "tmpl/detail/element.h"
+#include "tmpl/detail/memory_account.h"
+#include "tmpl/detail/template_set.h"
+#include "tmpl/template.h"
+#include "tmpl/value.h"
+
+namespace tmpl::detail {
+
+// Sub-template calls may nest this deep; one more fails with "exceeded
+// maximum template depth (100000)".
+inline constexpr std::uint32_t kMaxTemplateDepth = 100000;
+
+class Evaluator {
+ public:
+  Evaluator(const TemplateSet& set, Sink& sink, const RenderLimits& limits);
+  Evaluator(const Evaluator&) = delete;
+  Evaluator& operator=(const Evaluator&) = delete;
+
+  // Renders the main template with `data` as dot and $, then flushes the
+  // sink (also after a failure).
+  base::Status run(const Value& data);
+
+ private:
+  struct Frame {
+    const std::uint8_t* return_to;
+    std::size_t slot_base;
+    std::uint32_t definition;
+    std::size_t charged;  // memory of its slots
+  };
+  // A method whose arguments are being evaluated: its receiver is on the
+  // value stack at `receiver`.
+  struct PendingCall {
+    const Method* method;
+    std::size_t receiver;
+  };
+  enum class Outcome : std::uint8_t { Done, Failed };
+
+  Outcome execute();
+
+  // Instructions that take more than a few lines.
+  bool print(const Element& at, const Value& value);
+  bool call(const Element& at, std::uint32_t definition);
+  bool steps(const std::uint8_t* at, std::uint32_t pos);
+  bool call_method_now(const Element& at, const Value& receiver, const Method& method,
+                       std::span<const Value> args, Value& result);
+  bool method_constant(const Element& at, std::size_t index, const Value& constant,
+                       std::string_view found);
+  bool method_number(const Element& at, std::size_t index, double float_value,
+                     std::int64_t int_value, bool whole);
+  bool check_method_arg(const Element& at, std::size_t index);
+  bool call_method(const Element& at, std::size_t args, bool final);
+  bool call_builtin(const Element& at, Builtin fn, std::size_t args, bool final);
+  const Value* variable(std::uint32_t link);
+
+  // Bounds.
+  bool count_step(const Element& at) {
+    current_ = at;
+    if (steps_left_ == 0 || work_ > limits_.max_work) return step_bound_failed(at);
+    --steps_left_;
+    return true;
+  }
+  bool charge_work(const Element& at, std::uint64_t units) {
+    work_ += units;
+    return work_ <= limits_.max_work || build_failed(at, BuildFailure::Work);
+  }
+  bool step_bound_failed(const Element& at);
+  bool build_failed(const Element& at, BuildFailure failure);
+
+  // Output.
+  bool emit(const Element& at, std::string_view text);
+  bool write_buffer();
+
+  // The full error text for a failure at `at`.
+  void fail(const Element& at, std::string_view description);
+  void fail_with(base::Error error);
+  void fail_out_of_memory();
+  std::string_view text_at(std::size_t offset, std::size_t length) const {
+    return std::string_view(set_.text).substr(offset, length);
+  }
+  Value& slot(std::size_t index) { return slots_[frames_.back().slot_base + index]; }
+
+  const TemplateSet& set_;
+  Sink& sink_;
+  const RenderLimits limits_;
+  StackMeasure stack_room_;
+  MemoryAccount memory_;  // declared before every Value this rendering holds
+  Value root_;
+  std::vector<Value> stack_;
+  std::vector<Value> slots_;
+  std::vector<Frame> frames_;
+  std::vector<PendingCall> pending_;
+  const std::uint8_t* pc_ = nullptr;
+  Element current_{Element::Kind::Action, 0};  // the element of the instruction running
+  std::uint64_t steps_left_;
+  std::uint64_t work_ = 0;
+  std::string buffer_;
+  bool failed_ = false;
+  base::Error error_;
+  base::Error out_of_memory_;
+};
+
+}  // namespace tmpl::detail

@@ -1,0 +1,313 @@
+#include "tmpl/detail/lexer.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+namespace tmpl::detail {
+namespace {
+
+constexpr std::string_view kLeftDelim = "{{";
+constexpr std::string_view kRightDelim = "}}";
+constexpr std::string_view kTrimmedRightDelim = "-}}";
+
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_decimal_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Letters, digits, underscores, and every byte of a multi-byte UTF-8
+// sequence: the characters of names.
+bool is_word_char(char c) {
+  return is_ascii_letter(c) || is_decimal_digit(c) || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool is_digit_of(char c, int base) {
+  switch (base) {
+    case 2:
+      return c == '0' || c == '1';
+    case 8:
+      return c >= '0' && c <= '7';
+    case 16:
+      return is_decimal_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    default:
+      return is_decimal_digit(c);
+  }
+}
+
+struct Keyword {
+  std::string_view word;
+  TokenKind kind;
+};
+
+constexpr std::array<Keyword, 13> kKeywords{{
+    {"block", TokenKind::Block},
+    {"break", TokenKind::Break},
+    {"continue", TokenKind::Continue},
+    {"define", TokenKind::Define},
+    {"else", TokenKind::Else},
+    {"end", TokenKind::End},
+    {"if", TokenKind::If},
+    {"nil", TokenKind::Nil},
+    {"range", TokenKind::Range},
+    {"template", TokenKind::Template},
+    {"with", TokenKind::With},
+    {"true", TokenKind::Bool},
+    {"false", TokenKind::Bool},
+}};
+
+}  // namespace
+
+Token Lexer::next() {
+  if (finished_) return last_;
+  for (;;) {
+    if (in_action_) return lex_in_action();
+    if (pos_ >= input_.size()) {
+      finished_ = true;
+      last_ = make(TokenKind::EndOfInput, input_.size());
+      return last_;
+    }
+    if (at(pos_, kLeftDelim)) {
+      std::optional<Token> delim = lex_left_delim();
+      if (delim) return *delim;
+      continue;  // a comment was skipped
+    }
+    Token text = lex_text();
+    if (!text.text.empty()) return text;
+  }
+}
+
+Token Lexer::lex_text() {
+  std::size_t start = pos_;
+  if (trim_next_text_) {
+    trim_next_text_ = false;
+    while (start < input_.size() && is_template_space(input_[start])) ++start;
+  }
+  std::size_t end = input_.find(kLeftDelim, start);
+  if (end == std::string_view::npos) end = input_.size();
+  pos_ = end;
+  std::size_t text_end = end;
+  if (peek_at(end + 2) == '-' && is_template_space(peek_at(end + 3))) {
+    while (text_end > start && is_template_space(input_[text_end - 1])) --text_end;
+  }
+  return Token{TokenKind::Text, start, input_.substr(start, text_end - start)};
+}
+
+// At "{{": either an action starts, or a comment is skipped whole (and
+// nothing is returned).
+std::optional<Token> Lexer::lex_left_delim() {
+  std::size_t delim = pos_;
+  std::size_t after = pos_ + kLeftDelim.size();
+  if (peek_at(after) == '-' && is_template_space(peek_at(after + 1))) after += 2;
+  trim_next_text_ = false;
+  if (at(after, "/*")) {
+    pos_ = after;
+    if (!skip_comment(delim)) return last_;
+    return std::nullopt;
+  }
+  pos_ = after;
+  in_action_ = true;
+  action_start_ = delim;
+  return Token{TokenKind::LeftDelim, delim, input_.substr(delim, after - delim)};
+}
+
+// Skips a comment that starts at pos_ ("/*"), up to and including the
+// closing delimiter that must follow its end.
+bool Lexer::skip_comment(std::size_t delim_pos) {
+  std::size_t end = input_.find("*/", pos_ + 2);
+  if (end == std::string_view::npos) {
+    fail(delim_pos, "unclosed comment");
+    return false;
+  }
+  std::size_t after = end + 2;
+  if (at(after, kRightDelim)) {
+    pos_ = after + kRightDelim.size();
+  } else if (is_template_space(peek_at(after)) && at(after + 1, kTrimmedRightDelim)) {
+    pos_ = after + 1 + kTrimmedRightDelim.size();
+    trim_next_text_ = true;
+  } else {
+    fail(end, "comment ends before closing delimiter");
+    return false;
+  }
+  return true;
+}
+
+Token Lexer::lex_in_action() {
+  bool space = false;
+  while (pos_ < input_.size() && is_template_space(input_[pos_])) {
+    if (at(pos_ + 1, kTrimmedRightDelim)) {
+      Token delim{TokenKind::RightDelim, pos_ + 1, input_.substr(pos_ + 1, 3), true};
+      pos_ += 1 + kTrimmedRightDelim.size();
+      in_action_ = false;
+      trim_next_text_ = true;
+      return delim;
+    }
+    ++pos_;
+    space = true;
+  }
+  if (pos_ >= input_.size()) return fail(action_start_, "unclosed action");
+  std::size_t start = pos_;
+  if (at(pos_, kRightDelim)) {
+    pos_ += kRightDelim.size();
+    in_action_ = false;
+    return make(TokenKind::RightDelim, start, space);
+  }
+  char c = input_[pos_];
+  switch (c) {
+    case '"':
+      return lex_quoted('"', TokenKind::String, "unterminated quoted string", space);
+    case '\'':
+      return lex_quoted('\'', TokenKind::CharConstant, "unterminated character constant", space);
+    case '`':
+      return lex_raw_string(space);
+    case '$':
+      pos_ = skip_word_chars(pos_ + 1);
+      return make(TokenKind::Variable, start, space);
+    case '.':
+      if (is_decimal_digit(peek_at(pos_ + 1))) return lex_number(space);
+      pos_ = skip_word_chars(pos_ + 1);
+      return make(pos_ - start > 1 ? TokenKind::Field : TokenKind::Dot, start, space);
+    case ':':
+      if (peek_at(pos_ + 1) != '=') return fail(pos_, "expected :=");
+      pos_ += 2;
+      return make(TokenKind::Declare, start, space);
+    case '=':
+      ++pos_;
+      return make(TokenKind::Assign, start, space);
+    case ',':
+      ++pos_;
+      return make(TokenKind::Comma, start, space);
+    case '|':
+      ++pos_;
+      return make(TokenKind::Pipe, start, space);
+    case '(':
+      ++pos_;
+      return make(TokenKind::LeftParen, start, space);
+    case ')':
+      ++pos_;
+      return make(TokenKind::RightParen, start, space);
+    case '+':
+    case '-':
+      return lex_number(space);
+    default:
+      break;
+  }
+  if (is_decimal_digit(c)) return lex_number(space);
+  if (is_word_char(c)) return lex_word(space);
+  if (c == '/' && peek_at(pos_ + 1) == '*') {
+    return fail(pos_, "comment must start right after the opening delimiter");
+  }
+  return lex_unrecognized(space);
+}
+
+// Scans the widest text that can be a number; whether it is a valid one is
+// decided when the parser reads its value.
+Token Lexer::lex_number(bool space_before) {
+  std::size_t start = pos_;
+  std::size_t p = pos_;
+  if (peek_at(p) == '+' || peek_at(p) == '-') ++p;
+  int base = 10;
+  if (peek_at(p) == '0') {
+    char prefix = peek_at(p + 1);
+    if (prefix == 'x' || prefix == 'X') base = 16;
+    if (prefix == 'o' || prefix == 'O') base = 8;
+    if (prefix == 'b' || prefix == 'B') base = 2;
+    if (base != 10) p += 2;
+  }
+  auto skip_digits = [&](int digits_base) {
+    while (is_digit_of(peek_at(p), digits_base) || peek_at(p) == '_') ++p;
+  };
+  skip_digits(base);
+  if ((base == 10 || base == 16) && peek_at(p) == '.') {
+    ++p;
+    skip_digits(base);
+  }
+  char exponent = peek_at(p);
+  if ((base == 10 && (exponent == 'e' || exponent == 'E')) ||
+      (base == 16 && (exponent == 'p' || exponent == 'P'))) {
+    ++p;
+    if (peek_at(p) == '+' || peek_at(p) == '-') ++p;
+    skip_digits(10);
+  }
+  bool bad = false;
+  if (is_word_char(peek_at(p)) || peek_at(p) == '.') {
+    bad = true;
+    while (is_word_char(peek_at(p)) || peek_at(p) == '.') ++p;
+  }
+  pos_ = p;
+  std::string_view text = input_.substr(start, p - start);
+  bool has_digit = false;
+  for (char ch : text) has_digit = has_digit || is_decimal_digit(ch);
+  if (bad || !has_digit) {
+    return fail(start, "bad number syntax: \"" + std::string(text) + "\"");
+  }
+  return make(TokenKind::Number, start, space_before);
+}
+
+Token Lexer::lex_quoted(char quote, TokenKind kind, const char* unterminated, bool space_before) {
+  std::size_t start = pos_;
+  std::size_t p = pos_ + 1;
+  for (;;) {
+    if (p >= input_.size() || input_[p] == '\n') return fail(start, unterminated);
+    if (input_[p] == '\\') {
+      if (p + 1 >= input_.size() || input_[p + 1] == '\n') return fail(start, unterminated);
+      p += 2;
+      continue;
+    }
+    ++p;
+    if (input_[p - 1] == quote) break;
+  }
+  pos_ = p;
+  return make(kind, start, space_before);
+}
+
+Token Lexer::lex_raw_string(bool space_before) {
+  std::size_t start = pos_;
+  std::size_t end = input_.find('`', pos_ + 1);
+  if (end == std::string_view::npos) return fail(start, "unterminated raw quoted string");
+  pos_ = end + 1;
+  return make(TokenKind::RawString, start, space_before);
+}
+
+Token Lexer::lex_word(bool space_before) {
+  std::size_t start = pos_;
+  pos_ = skip_word_chars(pos_);
+  std::string_view word = input_.substr(start, pos_ - start);
+  for (const Keyword& keyword : kKeywords) {
+    if (keyword.word == word) return make(keyword.kind, start, space_before);
+  }
+  return make(TokenKind::Identifier, start, space_before);
+}
+
+Token Lexer::lex_unrecognized(bool /*space_before*/) {
+  auto c = static_cast<unsigned char>(input_[pos_]);
+  std::array<char, 32> code{};
+  if (c >= 0x20 && c < 0x7f) {
+    std::snprintf(code.data(), code.size(), "U+%04X '%c'", c, c);
+  } else {
+    std::snprintf(code.data(), code.size(), "U+%04X", c);
+  }
+  return fail(pos_, std::string("unrecognized character in action: ") + code.data());
+}
+
+Token Lexer::make(TokenKind kind, std::size_t start, bool space_before) const {
+  return Token{kind, start, input_.substr(start, pos_ - start), space_before};
+}
+
+Token Lexer::fail(std::size_t pos, std::string description) {
+  error_ = std::move(description);
+  finished_ = true;
+  last_ = Token{TokenKind::Error, pos, error_};
+  return last_;
+}
+
+std::size_t Lexer::skip_word_chars(std::size_t pos) const {
+  while (pos < input_.size() && is_word_char(input_[pos])) ++pos;
+  return pos;
+}
+
+}  // namespace tmpl::detail

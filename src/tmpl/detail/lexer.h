@@ -1,0 +1,63 @@
+// Splits a template into tokens, one at a time. Text outside actions comes
+// out as Text tokens (with the white space that trim markers remove already
+// cut off); comments produce nothing. Every token carries its byte offset.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tmpl/detail/token.h"
+
+namespace tmpl::detail {
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view input) : input_(input) {}
+  // Starts at byte `start` of `input`, inside an action when `in_action`
+  // (for reading one element of a template again).
+  Lexer(std::string_view input, std::size_t start, bool in_action)
+      : input_(input), pos_(start), in_action_(in_action), action_start_(start) {}
+
+  // The next token. After an Error or EndOfInput token, every further call
+  // returns that same token again.
+  Token next();
+
+  // The byte offset reached so far.
+  std::size_t position() const { return pos_; }
+
+ private:
+  Token lex_text();
+  std::optional<Token> lex_left_delim();
+  bool skip_comment(std::size_t delim_pos);
+  Token lex_in_action();
+  Token lex_number(bool space_before);
+  Token lex_quoted(char quote, TokenKind kind, const char* unterminated, bool space_before);
+  Token lex_raw_string(bool space_before);
+  Token lex_word(bool space_before);
+  Token lex_unrecognized(bool space_before);
+
+  Token make(TokenKind kind, std::size_t start, bool space_before = false) const;
+  Token fail(std::size_t pos, std::string description);
+  bool at(std::size_t pos, std::string_view s) const { return input_.substr(pos).starts_with(s); }
+  char peek_at(std::size_t pos) const { return pos < input_.size() ? input_[pos] : '\0'; }
+  std::size_t skip_word_chars(std::size_t pos) const;
+
+  std::string_view input_;
+  std::size_t pos_ = 0;
+  bool in_action_ = false;
+  bool trim_next_text_ = false;  // the last action ended with a trim marker
+  std::size_t action_start_ = 0;
+  bool finished_ = false;
+  Token last_;
+  std::string error_;
+};
+
+// Blank, tab, carriage return or line feed: the white space of actions and
+// of trim markers.
+inline bool is_template_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+}  // namespace tmpl::detail

@@ -1,0 +1,176 @@
+// Reads a template: its text and actions, the control structures around
+// them, and the pipelines inside. Parsing checks what can be known before
+// rendering: the syntax, every variable read was declared or assigned earlier
+// in scope, every function is a built-in one, {{break}} and {{continue}}
+// stand inside a {{range}}, {{define}} stands at the top level, and no name
+// gets two non-empty definitions.
+//
+// The parser keeps no tree. It reports what it reads, in order, to a
+// backend: the compiler (compiler.h) turns it into code, the writer
+// (writer.h) into the canonical text of what was read. Nothing recurses:
+// nested constructs and parenthesised pipelines live on explicit stacks, so
+// no input can exhaust the machine stack, whatever `ulimit -s` allows.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/result.h"
+#include "tmpl/detail/builtins.h"
+#include "tmpl/detail/lexer.h"
+#include "tmpl/detail/literal.h"
+
+namespace tmpl::detail {
+
+// Constructs (if, with, range, block, parentheses) may nest this deep.
+inline constexpr int kMaxNesting = 10000;
+
+// One operand of a command, other than a parenthesised pipeline, with the
+// field names written right after it.
+struct Operand {
+  enum class Type : std::uint8_t { Dot, Nil, Bool, Number, String, Variable, Field, Identifier };
+  Type type = Type::Dot;
+  Token token;             // the term as written (a Field: its first name)
+  std::string_view steps;  // ".A.B" written right after the term; a Field's own names included
+  std::size_t step_count = 0;
+  Builtin fn = Builtin::And;  // Identifier
+  NumberLiteral number;       // Number, and character constants
+  std::string_view text;      // String: its value (valid until the next operand)
+  bool bool_value = false;    // Bool
+};
+
+// What a pipeline is read for; the name is the one that error texts use.
+enum class PipeContext : std::uint8_t {
+  Command,
+  If,
+  With,
+  Range,
+  TemplateClause,
+  BlockClause,
+  Parenthesized,
+};
+std::string_view context_name(PipeContext context);
+
+// The variables a pipeline declares (:=) or assigns (=).
+struct Declarations {
+  std::array<Token, 2> variables;
+  std::size_t count = 0;
+  bool is_assign = false;
+};
+
+// How a definition body fits with an earlier one of the same name: an empty
+// body (white space only) neither conflicts with nor replaces another.
+enum class DefinitionChoice : std::uint8_t { New, Replaces, Ignored };
+
+template <class Backend>
+class Parser {
+ public:
+  Parser(std::string_view name, std::string_view text, Backend& backend)
+      : name_(name), text_(text), lexer_(text), backend_(backend) {}
+
+  // Reads the whole template. Errors read "template: NAME:LINE: description".
+  base::Status parse_template();
+
+  // Read one element again, without the load checks (it loaded before):
+  // the operand or command starting at `pos` inside an action, or the
+  // action opening at `pos` up to its keyword's pipeline.
+  void reread_operand(std::size_t pos);
+  void reread_command(std::size_t pos);
+  void reread_action(std::size_t pos);
+
+  // The byte offset reached so far.
+  std::size_t position() const { return lexer_.position(); }
+
+ private:
+  // An open construct: the main template, a definition or block body, an if
+  // or with (all its arms), a range.
+  struct Open {
+    enum class Kind : std::uint8_t { Main, Define, Block, Branch, Range } kind = Kind::Main;
+    Token keyword;
+    std::string name;          // Define, Block
+    bool is_with = false;      // Branch: the arm being read
+    bool in_else = false;      // Branch, Range: after {{else}}
+    bool only_space = true;    // Main, Define, Block: nothing but white-space text so far
+    int outer_loop_depth = 0;  // Block: the loop depth around it
+  };
+
+  // A pipeline being read; parenthesised ones stack above their command.
+  struct PipeFrame {
+    PipeContext context = PipeContext::Command;
+    TokenKind end_kind = TokenKind::RightDelim;
+    std::size_t commands = 0;
+    bool after_pipe_sign = false;
+    bool in_command = false;
+    std::size_t operands = 0;  // of the command being read
+    std::size_t bad_stage = 0;
+    std::size_t bad_stage_pos = 0;
+  };
+
+  enum class Stop : std::uint8_t { AtPipelineEnd, AfterOperand, AfterCommand };
+
+  // Tokens.
+  Token next();
+  Token peek();
+  void backup(const Token& token);
+
+  // Errors: the first one recorded wins.
+  bool fail(std::size_t pos, std::string description);
+  bool unexpected(const Token& token, std::string_view context);
+  static std::string describe(const Token& token);
+  bool enter_nesting(std::size_t pos);
+
+  // Statements.
+  bool parse_action(const Token& left_delim);
+  bool parse_end(const Token& keyword);
+  bool parse_else(const Token& keyword);
+  bool parse_define(const Token& keyword);
+  bool parse_branch(const Token& left_delim);
+  bool parse_range(const Token& left_delim);
+  bool parse_template_call(const Token& left_delim);
+  bool parse_block(const Token& left_delim);
+  bool parse_loop_control(const Token& left_delim);
+  std::optional<std::string> parse_template_name(std::string_view context);
+  bool expect_right_delim(std::string_view context);
+  bool close_definition(Open& open);
+  void mark_not_empty();
+  DefinitionChoice choose_definition(const std::string& name, std::size_t pos, bool empty,
+                                     bool is_main, bool& failed);
+
+  // Pipelines.
+  bool parse_pipeline(PipeContext context, TokenKind end_kind, std::size_t max_decls,
+                      Stop stop = Stop::AtPipelineEnd);
+  bool parse_declarations(PipeContext context, std::size_t max_decls);
+  bool run_pipelines(Stop stop);
+  bool finish_pipeline(PipeFrame& frame);
+  bool read_operand(PipeFrame& frame);
+  bool read_term(const Token& token, Operand& operand);
+  bool read_steps(std::string_view& steps, std::size_t& count);
+
+  std::string_view name_;
+  std::string_view text_;
+  Lexer lexer_;
+  Backend& backend_;
+  bool checks_ = true;  // load checks: off when reading an element again
+  std::array<Token, 4> pending_{};
+  std::size_t pending_count_ = 0;
+  std::optional<std::string> error_;
+  std::vector<Open> opens_;
+  std::vector<PipeFrame> frames_;
+  std::string literal_;  // the value of the last quoted text with escapes
+  int nesting_ = 0;
+  int loop_depth_ = 0;
+
+  struct Known {
+    std::size_t pos;
+    bool empty;
+  };
+  std::unordered_map<std::string, Known> definitions_;
+};
+
+}  // namespace tmpl::detail
