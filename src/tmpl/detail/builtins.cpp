@@ -245,8 +245,11 @@ base::Result<Value> compare(Builtin fn, std::span<const Value> args) {
 }  // namespace
 
 std::optional<Builtin> find_builtin(std::string_view name) {
+  if (name.empty()) return std::nullopt;
   for (const BuiltinEntry& entry : kBuiltins) {
-    if (entry.name == name) return entry.fn;
+    if (entry.name.size() == name.size() && entry.name[0] == name[0] && entry.name == name) {
+      return entry.fn;
+    }
   }
   return std::nullopt;
 }

@@ -8,10 +8,12 @@
 // from the template's text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <vector>
+#include <algorithm>
+#include <memory>
 
 namespace tmpl::detail {
 
@@ -73,45 +75,80 @@ inline constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max()
 // The call operand of Steps when the chain is not called with arguments.
 inline constexpr std::uint32_t kNotCalled = kNone;
 
+// The bytes of the code. Room is reserved ahead (only the pages written take
+// memory); when the code outgrows it, it moves once into twice the room.
+class CodeBuffer {
+ public:
+  const std::uint8_t* data() const { return bytes_.get(); }
+  std::uint8_t* data() { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+
+  void reserve(std::size_t capacity) {
+    if (capacity > capacity_) move_to(capacity);
+  }
+  // `n` more bytes at the end, to be written.
+  std::uint8_t* extend(std::size_t n) {
+    if (n > capacity_ - size_) move_to(std::max(capacity_ * 2, size_ + n));
+    std::uint8_t* at = bytes_.get() + size_;
+    size_ += n;
+    return at;
+  }
+  void truncate(std::size_t size) { size_ = size; }
+
+ private:
+  void move_to(std::size_t capacity) {
+    auto moved = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    if (size_ > 0) std::memcpy(moved.get(), bytes_.get(), size_);
+    bytes_ = std::move(moved);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 class CodeWriter {
  public:
-  explicit CodeWriter(std::vector<std::uint8_t>& code) : code_(code) {}
+  explicit CodeWriter(CodeBuffer& code) : code_(code) {}
 
   std::uint32_t offset() const { return static_cast<std::uint32_t>(code_.size()); }
 
-  void op(Op op) { code_.push_back(static_cast<std::uint8_t>(op)); }
-  void u8(std::uint8_t v) { code_.push_back(v); }
+  void op(Op op) { *code_.extend(1) = static_cast<std::uint8_t>(op); }
+  void u8(std::uint8_t v) { *code_.extend(1) = v; }
   // Gives the offset of the field, for patch().
   std::uint32_t u32(std::uint32_t v) {
     const std::uint32_t at = offset();
-    code_.resize(code_.size() + 4);
-    std::memcpy(code_.data() + at, &v, 4);
+    std::memcpy(code_.extend(4), &v, 4);
     return at;
   }
   void v(std::uint64_t v) {
+    if (v < 0x80) {
+      *code_.extend(1) = static_cast<std::uint8_t>(v);
+      return;
+    }
+    std::uint8_t bytes[10];
+    std::size_t n = 0;
     while (v >= 0x80) {
-      code_.push_back(static_cast<std::uint8_t>(v | 0x80));
+      bytes[n++] = static_cast<std::uint8_t>(v | 0x80);
       v >>= 7;
     }
-    code_.push_back(static_cast<std::uint8_t>(v));
+    bytes[n++] = static_cast<std::uint8_t>(v);
+    std::memcpy(code_.extend(n), bytes, n);
   }
   void z(std::int64_t v) {
     const auto bits = static_cast<std::uint64_t>(v);
     this->v((bits << 1) ^ (v < 0 ? ~std::uint64_t{0} : 0));
   }
-  void f64(double v) {
-    const std::size_t at = code_.size();
-    code_.resize(at + 8);
-    std::memcpy(code_.data() + at, &v, 8);
-  }
+  void f64(double v) { std::memcpy(code_.extend(8), &v, 8); }
 
   void patch(std::uint32_t at, std::uint32_t v) { std::memcpy(code_.data() + at, &v, 4); }
-  void patch_u8(std::uint32_t at, std::uint8_t v) { code_[at] = v; }
+  void patch_u8(std::uint32_t at, std::uint8_t v) { code_.data()[at] = v; }
   // Drops everything from `at` on (to replace the last instructions).
-  void truncate(std::uint32_t at) { code_.resize(at); }
+  void truncate(std::uint32_t at) { code_.truncate(at); }
 
  private:
-  std::vector<std::uint8_t>& code_;
+  CodeBuffer& code_;
 };
 
 // Reads operands in the order they were written.

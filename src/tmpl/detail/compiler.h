@@ -210,7 +210,6 @@ class Compiler {
   std::vector<Pipe> pipes_;
   std::vector<Paren> parens_;
   std::vector<std::uint32_t> decided_;
-  std::size_t action_pos_ = 0;
   std::uint32_t action_code_ = 0;
   std::uint32_t last_push_int_ = kNone;  // where the last PushInt starts
   std::uint32_t last_push_int_end_ = kNone;

@@ -334,8 +334,10 @@ Evaluator::Outcome Evaluator::execute() {
             ValueAccess::borrowed_text(std::string_view(set_.pool).substr(offset, length)));
         continue;
       }
-      case Op::Steps:
-        if (!(steps(in.at(), in.u32()))) return Outcome::Failed;
+      case Op::Steps: {
+        const std::uint32_t pos = in.u32();
+        if (!steps(in.at(), pos)) return Outcome::Failed;
+      }
         continue;
       case Op::ArgInt: {
         const Element at{Element::Kind::Token, in.u32()};

@@ -94,7 +94,7 @@ Token Lexer::lex_text() {
   if (peek_at(end + 2) == '-' && is_template_space(peek_at(end + 3))) {
     while (text_end > start && is_template_space(input_[text_end - 1])) --text_end;
   }
-  return Token{TokenKind::Text, start, input_.substr(start, text_end - start)};
+  return Token{TokenKind::Text, false, start, input_.substr(start, text_end - start)};
 }
 
 // At "{{": either an action starts, or a comment is skipped whole (and
@@ -112,7 +112,7 @@ std::optional<Token> Lexer::lex_left_delim() {
   pos_ = after;
   in_action_ = true;
   action_start_ = delim;
-  return Token{TokenKind::LeftDelim, delim, input_.substr(delim, after - delim)};
+  return Token{TokenKind::LeftDelim, false, delim, input_.substr(delim, after - delim)};
 }
 
 // Skips a comment that starts at pos_ ("/*"), up to and including the
@@ -139,8 +139,8 @@ bool Lexer::skip_comment(std::size_t delim_pos) {
 Token Lexer::lex_in_action() {
   bool space = false;
   while (pos_ < input_.size() && is_template_space(input_[pos_])) {
-    if (at(pos_ + 1, kTrimmedRightDelim)) {
-      Token delim{TokenKind::RightDelim, pos_ + 1, input_.substr(pos_ + 1, 3), true};
+    if (peek_at(pos_ + 1) == '-' && at(pos_ + 1, kTrimmedRightDelim)) {
+      Token delim{TokenKind::RightDelim, true, pos_ + 1, input_.substr(pos_ + 1, 3)};
       pos_ += 1 + kTrimmedRightDelim.size();
       in_action_ = false;
       trim_next_text_ = true;
@@ -151,7 +151,7 @@ Token Lexer::lex_in_action() {
   }
   if (pos_ >= input_.size()) return fail(action_start_, "unclosed action");
   std::size_t start = pos_;
-  if (at(pos_, kRightDelim)) {
+  if (input_[pos_] == '}' && peek_at(pos_ + 1) == '}') {
     pos_ += kRightDelim.size();
     in_action_ = false;
     return make(TokenKind::RightDelim, start, space);
@@ -277,8 +277,13 @@ Token Lexer::lex_word(bool space_before) {
   std::size_t start = pos_;
   pos_ = skip_word_chars(pos_);
   std::string_view word = input_.substr(start, pos_ - start);
-  for (const Keyword& keyword : kKeywords) {
-    if (keyword.word == word) return make(keyword.kind, start, space_before);
+  if (word.size() >= 2 && word.size() <= 8) {  // the lengths of the keywords
+    for (const Keyword& keyword : kKeywords) {
+      if (keyword.word.size() == word.size() && keyword.word[0] == word[0] &&
+          keyword.word == word) {
+        return make(keyword.kind, start, space_before);
+      }
+    }
   }
   return make(TokenKind::Identifier, start, space_before);
 }
@@ -295,13 +300,13 @@ Token Lexer::lex_unrecognized(bool /*space_before*/) {
 }
 
 Token Lexer::make(TokenKind kind, std::size_t start, bool space_before) const {
-  return Token{kind, start, input_.substr(start, pos_ - start), space_before};
+  return Token{kind, space_before, start, input_.substr(start, pos_ - start)};
 }
 
 Token Lexer::fail(std::size_t pos, std::string description) {
   error_ = std::move(description);
   finished_ = true;
-  last_ = Token{TokenKind::Error, pos, error_};
+  last_ = Token{TokenKind::Error, false, pos, error_};
   return last_;
 }
 

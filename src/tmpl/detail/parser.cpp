@@ -53,26 +53,6 @@ std::string_view context_name(PipeContext context) {
 // ---- tokens and errors ----
 
 template <class Backend>
-Token Parser<Backend>::next() {
-  if (pending_count_ > 0) return pending_[--pending_count_];
-  Token token = lexer_.next();
-  if (token.kind == TokenKind::Error) fail(token.pos, std::string(token.text));
-  return token;
-}
-
-template <class Backend>
-Token Parser<Backend>::peek() {
-  Token token = next();
-  backup(token);
-  return token;
-}
-
-template <class Backend>
-void Parser<Backend>::backup(const Token& token) {
-  pending_[pending_count_++] = token;
-}
-
-template <class Backend>
 bool Parser<Backend>::fail(std::size_t pos, std::string description) {
   if (!error_) {
     TextPosition where = locate(text_, pos);
@@ -470,7 +450,7 @@ bool Parser<Backend>::run_pipelines(Stop stop) {
     if (stop == Stop::AfterOperand && frames_.size() == 1 && frames_[0].operands > 0) return true;
     PipeFrame& frame = frames_.back();
     const std::string_view name = context_name(frame.context);
-    const Token token = peek();
+    const Token& token = peek();
     if (frame.in_command) {
       if (frame.operands > 0) {
         if (is_pipeline_end(token.kind)) {
@@ -553,7 +533,7 @@ bool Parser<Backend>::read_operand(PipeFrame& frame) {
   }
   Operand operand;
   if (!read_term(token, operand)) return false;
-  const Token after = peek();
+  const Token& after = peek();
   if (after.kind == TokenKind::Field && !after.space_before) {
     switch (operand.type) {
       case Operand::Type::Field:

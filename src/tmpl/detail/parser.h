@@ -114,10 +114,25 @@ class Parser {
 
   enum class Stop : std::uint8_t { AtPipelineEnd, AfterOperand, AfterCommand };
 
-  // Tokens.
-  Token next();
-  Token peek();
-  void backup(const Token& token);
+  // Tokens: the next one, a look at it (valid until the next call), and
+  // giving one or two back.
+  Token next() {
+    if (pending_count_ > 0) return pending_[--pending_count_];
+    return lex();
+  }
+  const Token& peek() {
+    if (pending_count_ == 0) {
+      pending_[0] = lex();
+      pending_count_ = 1;
+    }
+    return pending_[pending_count_ - 1];
+  }
+  void backup(const Token& token) { pending_[pending_count_++] = token; }
+  Token lex() {
+    Token token = lexer_.next();
+    if (token.kind == TokenKind::Error) [[unlikely]] fail(token.pos, std::string(token.text));
+    return token;
+  }
 
   // Errors: the first one recorded wins.
   bool fail(std::size_t pos, std::string description);

@@ -34,7 +34,7 @@ struct ChainLink {
 struct TemplateSet {
   std::string name;  // the file's name, used in every error text
   std::string text;  // the whole template; code refers to its bytes, so it never changes
-  std::vector<std::uint8_t> code;
+  CodeBuffer code;
   std::string pool;  // texts of constants that differ from what the template shows (escapes)
   std::vector<ChainLink> links;
   std::vector<Definition> definitions;

@@ -44,9 +44,9 @@ enum class TokenKind : unsigned char {
 
 struct Token {
   TokenKind kind = TokenKind::EndOfInput;
+  bool space_before = false;  // inside an action: white space precedes the token
   std::size_t pos = 0;        // byte offset of the token in the template text
   std::string_view text;      // the token as written (see TokenKind for Text and Error)
-  bool space_before = false;  // inside an action: white space precedes the token
 };
 
 }  // namespace tmpl::detail
