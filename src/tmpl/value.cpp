@@ -62,63 +62,6 @@ const Method* RecordType::method(std::string_view wanted) const {
   return nullptr;
 }
 
-Value::Value(const Value& other) noexcept
-    : kind_(other.kind_),
-      flags_(other.flags_),
-      block_(other.block_),
-      scalar_(other.scalar_),
-      size_(other.size_) {
-  retain();
-}
-
-Value::Value(Value&& other) noexcept
-    : kind_(other.kind_),
-      flags_(other.flags_),
-      block_(std::exchange(other.block_, nullptr)),
-      scalar_(other.scalar_),
-      size_(other.size_) {
-  other.kind_ = Kind::Absent;
-  other.flags_ = 0;
-}
-
-Value& Value::operator=(const Value& other) noexcept {
-  if (this != &other) {
-    other.retain();
-    release();
-    kind_ = other.kind_;
-    flags_ = other.flags_;
-    block_ = other.block_;
-    scalar_ = other.scalar_;
-    size_ = other.size_;
-  }
-  return *this;
-}
-
-Value& Value::operator=(Value&& other) noexcept {
-  if (this != &other) {
-    release();
-    kind_ = std::exchange(other.kind_, Kind::Absent);
-    flags_ = std::exchange(other.flags_, 0);
-    block_ = std::exchange(other.block_, nullptr);
-    scalar_ = other.scalar_;
-    size_ = other.size_;
-  }
-  return *this;
-}
-
-Value::~Value() {
-  release();
-}
-
-void Value::retain() const noexcept {
-  if (block_ != nullptr) ++block_->refs;
-}
-
-void Value::release() noexcept {
-  if (block_ != nullptr && --block_->refs == 0) detail::destroy_block(block_);
-  block_ = nullptr;
-}
-
 Value Value::boolean(bool b) {
   Value v;
   v.kind_ = Kind::Bool;

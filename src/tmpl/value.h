@@ -69,18 +69,67 @@ struct ListView {
 };
 
 namespace detail {
-struct SharedBlock;
+// What a Value's contents live in (value_access.h has the kinds). Counted by
+// hand, not atomically; the last Value to let go deletes the block.
+struct SharedBlock {
+  enum class Type : std::uint8_t { Text, List, Record };
+  explicit SharedBlock(Type t) : type(t) {}
+  std::uint32_t refs = 1;
+  Type type;
+};
+// Frees a block whose count reached zero.
+void destroy_block(SharedBlock* block) noexcept;
 struct ValueAccess;
 }  // namespace detail
 
 class Value {
  public:
   Value() noexcept = default;  // absent
-  Value(const Value& other) noexcept;
-  Value(Value&& other) noexcept;
-  Value& operator=(const Value& other) noexcept;
-  Value& operator=(Value&& other) noexcept;
-  ~Value();
+  Value(const Value& other) noexcept
+      : kind_(other.kind_),
+        flags_(other.flags_),
+        block_(other.block_),
+        scalar_(other.scalar_),
+        size_(other.size_) {
+    retain();
+  }
+  Value(Value&& other) noexcept
+      : kind_(other.kind_),
+        flags_(other.flags_),
+        block_(other.block_),
+        scalar_(other.scalar_),
+        size_(other.size_) {
+    other.block_ = nullptr;
+    other.kind_ = Kind::Absent;
+    other.flags_ = 0;
+  }
+  Value& operator=(const Value& other) noexcept {
+    if (this != &other) {
+      other.retain();
+      release();
+      kind_ = other.kind_;
+      flags_ = other.flags_;
+      block_ = other.block_;
+      scalar_ = other.scalar_;
+      size_ = other.size_;
+    }
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    if (this != &other) {
+      release();
+      kind_ = other.kind_;
+      flags_ = other.flags_;
+      block_ = other.block_;
+      scalar_ = other.scalar_;
+      size_ = other.size_;
+      other.block_ = nullptr;
+      other.kind_ = Kind::Absent;
+      other.flags_ = 0;
+    }
+    return *this;
+  }
+  ~Value() { release(); }
 
   static Value boolean(bool b);
   static Value integer(std::int64_t i);
@@ -117,8 +166,13 @@ class Value {
  private:
   friend struct detail::ValueAccess;
 
-  void retain() const noexcept;
-  void release() noexcept;
+  void retain() const noexcept {
+    if (block_ != nullptr) ++block_->refs;
+  }
+  void release() noexcept {
+    if (block_ != nullptr && --block_->refs == 0) detail::destroy_block(block_);
+    block_ = nullptr;
+  }
 
   Kind kind_ = Kind::Absent;
   std::uint8_t flags_ = 0;                // engine-internal marks (see detail/value_access.h)

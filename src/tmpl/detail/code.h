@@ -8,11 +8,11 @@
 // from the template's text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <algorithm>
 #include <memory>
 
 namespace tmpl::detail {

@@ -6,7 +6,7 @@
 
 namespace tmpl::detail {
 
-std::string element_text(std::string_view text, const Element& element) {
+std::string element_text(std::string_view text, Element element) {
   switch (element.kind) {
     case Element::Kind::Text:
       return std::string(text.substr(element.pos, element.length));

@@ -20,12 +20,12 @@ struct Element {
     Action,   // an action's opening up to its pipeline: {{template "x" .}}, {{if .X}}
   };
   Kind kind;
-  std::size_t pos;
-  std::size_t length = 0;
+  std::uint32_t pos;
+  std::uint32_t length = 0;
 };
 
 // `element` of the template `text` written back.
-std::string element_text(std::string_view text, const Element& element);
+std::string element_text(std::string_view text, Element element);
 
 // The name that the template call at `pos` calls.
 std::string called_name(std::string_view text, std::size_t pos);

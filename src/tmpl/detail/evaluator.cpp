@@ -138,7 +138,7 @@ Evaluator::Outcome Evaluator::execute() {
         const std::uint32_t pos = in.u32();
         const std::size_t length = in.size();
         pc_ = in.at();
-        const Element at{Element::Kind::Text, pos, length};
+        const Element at{Element::Kind::Text, pos, static_cast<std::uint32_t>(length)};
         if (!count_step(at) || !emit(at, text_at(pos, length))) return Outcome::Failed;
         continue;
       }
@@ -461,7 +461,7 @@ Evaluator::Outcome Evaluator::execute() {
 
 // ---- instructions ----
 
-bool Evaluator::print(const Element& at, const Value& value) {
+bool Evaluator::print(Element at, const Value& value) {
   switch (value.kind()) {
     case Kind::Text:
       return emit(at, value.as_text());
@@ -483,7 +483,7 @@ bool Evaluator::print(const Element& at, const Value& value) {
 
 // Runs `definition` with the argument on top of the stack as its dot and $,
 // and with none of the caller's variables.
-bool Evaluator::call(const Element& at, std::uint32_t definition) {
+bool Evaluator::call(Element at, std::uint32_t definition) {
   Value argument = std::move(stack_.back());
   stack_.pop_back();
   if (definition == kNone) {
@@ -604,7 +604,7 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos) {
   return true;
 }
 
-bool Evaluator::call_method_now(const Element& at, const Value& receiver, const Method& method,
+bool Evaluator::call_method_now(Element at, const Value& receiver, const Method& method,
                                 std::span<const Value> args, Value& result) {
   base::Result<Value> called = method.call(receiver, args);
   if (!called) {
@@ -617,7 +617,7 @@ bool Evaluator::call_method_now(const Element& at, const Value& receiver, const 
 
 // A number constant for a method parameter converts when its value fits
 // (1.0 and 'a' are integers).
-bool Evaluator::method_number(const Element& at, std::size_t index, double float_value,
+bool Evaluator::method_number(Element at, std::size_t index, double float_value,
                               std::int64_t int_value, bool whole) {
   const Kind param = pending_.back().method->params[index];
   if (param == Kind::Float) {
@@ -637,7 +637,7 @@ bool Evaluator::method_number(const Element& at, std::size_t index, double float
   return false;
 }
 
-bool Evaluator::method_constant(const Element& at, std::size_t index, const Value& constant,
+bool Evaluator::method_constant(Element at, std::size_t index, const Value& constant,
                                 std::string_view found) {
   const Kind param = pending_.back().method->params[index];
   if (constant.kind() == param) {
@@ -648,7 +648,7 @@ bool Evaluator::method_constant(const Element& at, std::size_t index, const Valu
   return false;
 }
 
-bool Evaluator::check_method_arg(const Element& at, std::size_t index) {
+bool Evaluator::check_method_arg(Element at, std::size_t index) {
   const Kind param = pending_.back().method->params[index];
   const Value& value = stack_.back();
   if (value.kind() == param) return true;
@@ -658,7 +658,7 @@ bool Evaluator::check_method_arg(const Element& at, std::size_t index) {
 
 // The pending method with its arguments on the stack above its receiver,
 // and the piped value below it when `final`.
-bool Evaluator::call_method(const Element& at, std::size_t args, bool final) {
+bool Evaluator::call_method(Element at, std::size_t args, bool final) {
   const PendingCall pending = pending_.back();
   pending_.pop_back();
   const Method& method = *pending.method;
@@ -681,7 +681,7 @@ bool Evaluator::call_method(const Element& at, std::size_t args, bool final) {
   return true;
 }
 
-bool Evaluator::call_builtin(const Element& at, Builtin fn, std::size_t args, bool final) {
+bool Evaluator::call_builtin(Element at, Builtin fn, std::size_t args, bool final) {
   const std::size_t count = args + (final ? 1 : 0);
   const std::size_t first = stack_.size() - count;
   if (final) {
@@ -725,7 +725,7 @@ const Value* Evaluator::variable(std::uint32_t link) {
 
 // ---- bounds ----
 
-bool Evaluator::step_bound_failed(const Element& at) {
+bool Evaluator::step_bound_failed(Element at) {
   if (steps_left_ == 0) {
     fail(at, "rendering exceeded " + std::to_string(limits_.max_steps) +
                  " steps (runaway recursion or loops?)");
@@ -734,7 +734,7 @@ bool Evaluator::step_bound_failed(const Element& at) {
   return build_failed(at, BuildFailure::Work);
 }
 
-bool Evaluator::build_failed(const Element& at, BuildFailure failure) {
+bool Evaluator::build_failed(Element at, BuildFailure failure) {
   switch (failure) {
     case BuildFailure::Memory:
       fail(at, "rendering exceeded its memory budget of " + std::to_string(limits_.max_memory) +
@@ -757,7 +757,7 @@ bool Evaluator::build_failed(const Element& at, BuildFailure failure) {
 
 // ---- output ----
 
-bool Evaluator::emit(const Element& at, std::string_view text) {
+bool Evaluator::emit(Element at, std::string_view text) {
   if (!charge_work(at, text.size())) return false;
   if (text.size() < kDirectWriteBytes) {
     buffer_.append(text);
@@ -784,7 +784,7 @@ bool Evaluator::write_buffer() {
 
 // ---- errors ----
 
-void Evaluator::fail(const Element& at, std::string_view description) {
+void Evaluator::fail(Element at, std::string_view description) {
   if (failed_) return;
   const TextPosition where = locate(set_.text, at.pos);
   const Definition& executing =

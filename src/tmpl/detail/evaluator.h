@@ -54,40 +54,40 @@ class Evaluator {
   Outcome execute();
 
   // Instructions that take more than a few lines.
-  bool print(const Element& at, const Value& value);
-  bool call(const Element& at, std::uint32_t definition);
+  bool print(Element at, const Value& value);
+  bool call(Element at, std::uint32_t definition);
   bool steps(const std::uint8_t* at, std::uint32_t pos);
-  bool call_method_now(const Element& at, const Value& receiver, const Method& method,
+  bool call_method_now(Element at, const Value& receiver, const Method& method,
                        std::span<const Value> args, Value& result);
-  bool method_constant(const Element& at, std::size_t index, const Value& constant,
+  bool method_constant(Element at, std::size_t index, const Value& constant,
                        std::string_view found);
-  bool method_number(const Element& at, std::size_t index, double float_value,
-                     std::int64_t int_value, bool whole);
-  bool check_method_arg(const Element& at, std::size_t index);
-  bool call_method(const Element& at, std::size_t args, bool final);
-  bool call_builtin(const Element& at, Builtin fn, std::size_t args, bool final);
+  bool method_number(Element at, std::size_t index, double float_value, std::int64_t int_value,
+                     bool whole);
+  bool check_method_arg(Element at, std::size_t index);
+  bool call_method(Element at, std::size_t args, bool final);
+  bool call_builtin(Element at, Builtin fn, std::size_t args, bool final);
   const Value* variable(std::uint32_t link);
 
   // Bounds.
-  bool count_step(const Element& at) {
+  bool count_step(Element at) {
     current_ = at;
     if (steps_left_ == 0 || work_ > limits_.max_work) return step_bound_failed(at);
     --steps_left_;
     return true;
   }
-  bool charge_work(const Element& at, std::uint64_t units) {
+  bool charge_work(Element at, std::uint64_t units) {
     work_ += units;
     return work_ <= limits_.max_work || build_failed(at, BuildFailure::Work);
   }
-  bool step_bound_failed(const Element& at);
-  bool build_failed(const Element& at, BuildFailure failure);
+  bool step_bound_failed(Element at);
+  bool build_failed(Element at, BuildFailure failure);
 
   // Output.
-  bool emit(const Element& at, std::string_view text);
+  bool emit(Element at, std::string_view text);
   bool write_buffer();
 
   // The full error text for a failure at `at`.
-  void fail(const Element& at, std::string_view description);
+  void fail(Element at, std::string_view description);
   void fail_with(base::Error error);
   void fail_out_of_memory();
   std::string_view text_at(std::size_t offset, std::size_t length) const {

@@ -410,12 +410,11 @@ bool Parser<Backend>::parse_pipeline(PipeContext context, TokenKind end_kind, st
 template <class Backend>
 bool Parser<Backend>::parse_declarations(PipeContext context, std::size_t max_decls) {
   Declarations decls;
-  const Token first = next();
-  if (first.kind != TokenKind::Variable) {
-    backup(first);
+  if (peek().kind != TokenKind::Variable) {
     backend_.pipeline_begin(context, decls);
     return true;
   }
+  const Token first = next();
   Token op = next();
   decls.variables[0] = first;
   decls.count = 1;

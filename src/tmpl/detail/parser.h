@@ -130,7 +130,8 @@ class Parser {
   void backup(const Token& token) { pending_[pending_count_++] = token; }
   Token lex() {
     Token token = lexer_.next();
-    if (token.kind == TokenKind::Error) [[unlikely]] fail(token.pos, std::string(token.text));
+    if (token.kind == TokenKind::Error) [[unlikely]]
+      fail(token.pos, std::string(token.text));
     return token;
   }
 

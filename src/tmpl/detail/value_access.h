@@ -16,15 +16,6 @@ namespace tmpl::detail {
 
 class MemoryAccount;
 
-// What a Value's contents live in. Counted by hand (not atomically); the
-// last Value to let go deletes the block.
-struct SharedBlock {
-  enum class Type : std::uint8_t { Text, List, Record };
-  explicit SharedBlock(Type t) : type(t) {}
-  std::uint32_t refs = 1;
-  Type type;
-};
-
 // A text's bytes, in the same allocation right after this header. Texts that
 // a rendering builds are charged to its memory account until they die.
 struct TextBlock : SharedBlock {
@@ -45,9 +36,6 @@ struct RecordBlock : SharedBlock {
   RecordBlock() : SharedBlock(Type::Record) {}
   RecordData data;
 };
-
-// Frees a block whose count reached zero.
-void destroy_block(SharedBlock* block) noexcept;
 
 struct ValueAccess {
   static constexpr std::uint8_t kUnset = 1;
