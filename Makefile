@@ -11,8 +11,12 @@ PACKAGE_TOOLS := dpkg-dev file
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+# ON makes every compiler warning an error (CI builds); developers stay lenient.
+WERROR     ?= OFF
+# What `make check` needs besides the build: the static checkers.
+CHECK_PACKAGES := clang-format clang-tidy
 
-.PHONY: all setup build run test test-asan bench fuzz fuzz-setup package clean
+.PHONY: all setup build run test test-asan check bench fuzz fuzz-setup package clean
 
 all: build
 
@@ -20,10 +24,9 @@ all: build
 setup:
 	@./scripts/install-packages $(PACKAGES)
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-
-build: setup $(BUILD)/CMakeCache.txt
+# Configured each time, so that WERROR reaches an existing build folder too.
+build: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPSAPGEN_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -40,10 +43,18 @@ test: build
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: setup
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPSAPGEN_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPSAPGEN_SANITIZE=ON \
+	  -DPSAPGEN_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The static checks: the layering of includes, formatting, clang-tidy.
+check:
+	@./scripts/install-packages $(PACKAGES) $(CHECK_PACKAGES)
+	./scripts/check-layering
+	./scripts/check-format
+	./scripts/check-tidy
 
 # Micro-benchmarks, then psapgen against interpreted template engines.
 bench: setup
@@ -61,9 +72,9 @@ package: build
 fuzz: setup
 	@./scripts/install-packages $(FUZZ_PACKAGES)
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DPSAPGEN_FUZZ=ON -DPSAPGEN_BUILD_TESTS=OFF
+	  -DPSAPGEN_FUZZ=ON -DPSAPGEN_BUILD_TESTS=OFF -DPSAPGEN_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target decode_fuzz load_fuzz render_fuzz options_fuzz
 	./scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench build-tidy out

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr std::size_t kThreadStack = 256 * 1024;
-constexpr std::size_t kKeptFree = 32 * 1024;
+constexpr std::size_t kThreadStack = std::size_t{256} * 1024;
+constexpr std::size_t kKeptFree = std::size_t{32} * 1024;
 
 // Recurses, with a frame of about 1 KiB, until the stack room says stop.
 // The frame is used after the call, so the recursion cannot become a loop.
@@ -42,7 +42,7 @@ TEST(StackRoom, StopsRecursionNearTheEndOfASmallStack) {
 }
 
 TEST(StackRoom, SeesPlentyOfRoomOnTheMainStack) {
-  EXPECT_TRUE(base::StackRoom::of_current_thread().has(64 * 1024));
+  EXPECT_TRUE(base::StackRoom::of_current_thread().has(std::size_t{64} * 1024));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(NodeFiles, WorkingDirectoryFromPwdThroughASymbolicLink) {
 }
 
 TEST_F(NodeFiles, StaleOrRelativePwdFallsBackToTheSystemsPath) {
-  for (std::string pwd :
+  for (const std::string& pwd :
        {std::string("/"), std::string("relative/dir"), scratch.path() + "/gone"}) {
     RunResult result = run({.pwd = pwd});
     EXPECT_EQ(result.status, 0) << pwd;
