@@ -1,6 +1,8 @@
 // Template engine speed: rendering a text-heavy template (several MB, few
 // actions) and an action-heavy one (field chains, ranges, printf,
-// sub-template calls), and loading a 10 MB template.
+// sub-template calls), loading a 10 MB template, and the cases that once
+// took the engine quadratic time or deep recursion: 100000 nested calls,
+// 100000 variables, a printf format full of "%[" without "]".
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -169,7 +171,7 @@ void BM_RenderActionHeavy(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderActionHeavy)->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The fixed cost of one rendering (its thread with a large stack).
+// The fixed cost of one rendering.
 void BM_RenderEmpty(benchmark::State& state) {
   tmpl::Template loaded = must_parse("");
   Value data = model();
@@ -194,5 +196,57 @@ void BM_LoadActionHeavy10MB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_LoadActionHeavy10MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 100000 nested sub-template calls, each cutting one byte off a text.
+void BM_NestedCalls100000(benchmark::State& state) {
+  tmpl::Template loaded = must_parse(
+      "{{define \"s\"}}{{with slice . 1}}{{template \"s\" .}}{{end}}{{end}}{{template \"s\" .}}");
+  Value text = Value::text(std::string(100000, 'x'));
+  for (auto _ : state) {
+    DiscardSink sink;
+    if (!tmpl::render(loaded, text, sink)) state.SkipWithError("render failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_NestedCalls100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 100000 variables declared, then each read once: loading and rendering.
+void BM_Variables100000(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) {
+    text += "{{$v" + std::to_string(i) + " := " + std::to_string(i) + "}}";
+  }
+  for (int i = 0; i < 100000; ++i) text += "{{$v" + std::to_string(i) + "}}";
+  Value data = model();
+  for (auto _ : state) {
+    tmpl::Template loaded = must_parse(text);
+    DiscardSink sink;
+    if (!tmpl::render(loaded, data, sink)) state.SkipWithError("render failed");
+  }
+}
+BENCHMARK(BM_Variables100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 1.2 MB printf format of "%[" without a closing "]".
+void BM_PrintfUnclosedIndexes(benchmark::State& state) {
+  std::string text = "{{printf \"";
+  for (int i = 0; i < 600000; ++i) text += "%[";
+  text += "\"}}";
+  tmpl::Template loaded = must_parse(text);
+  Value data = model();
+  for (auto _ : state) {
+    DiscardSink sink;
+    if (!tmpl::render(loaded, data, sink)) state.SkipWithError("render failed");
+  }
+}
+BENCHMARK(BM_PrintfUnclosedIndexes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Loading 5 MB of the smallest action, {{1}}.
+void BM_LoadOneMillionActions(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 1000000; ++i) text += "{{1}}";
+  for (auto _ : state) benchmark::DoNotOptimize(must_parse(text));
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_LoadOneMillionActions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -12,7 +12,10 @@ in the two peers' (Jinja2 for render.py, Handlebars for render.js).
              (which stops it at its nesting limit), to a given depth for
              the peers
   ones       psapgen only: a template of about 25 MB made of nothing but
-             the action {{1}}, the densest tree a template can ask for
+             the action {{1}}, the densest code a template can ask for
+  bounds     psapgen only: small hostile templates that each end at a bound
+             of the engine (status 1), and the deepest recursion and the most
+             variables that still render (status 0)
 
 Usage: generate.py OUTDIR  (writes OUTDIR/<workload>/...)
 """
@@ -178,6 +181,25 @@ def example_templates():
             "handlebars": _read(os.path.join(PEERS, "sbc.yaml.hbs"))}
 
 
+def bounds_templates():
+    """{name: (template, expected exit status)} for the bounds workload."""
+    walk = ('{{define "s"}}{{with slice . 1}}{{template "s" .}}{{end}}{{end}}'
+            '{{template "s" (printf "%100000d" 0)}}done')
+    variables = ("".join("{{$v%d := %d}}" % (i, i) for i in range(100000)) +
+                 "".join("{{$v%d}}" % i for i in range(100000)))
+    return {
+        "doubling": ('{{define "d"}}{{template "d" (print . .)}}{{end}}{{template "d" "ab"}}', 1),
+        "printf40": ('{{"ab"' + ' | printf "%[1]s%[1]s"' * 40 + "}}", 1),
+        "js40": ('{{"\\\\"' + " | js" * 40 + "}}", 1),
+        "quote40": ('{{"\\\\"' + ' | printf "%q"' * 40 + "}}", 1),
+        "ranges27": ("{{range $.SbcData}}" * 27 + '{{len (printf "%1000000d" 0)}}' +
+                     "{{end}}" * 27, 1),
+        "slicewalk": (walk, 0),
+        "variables": (variables, 0),
+        "unclosed": ('{{printf "' + "%[" * 600000 + '"}}', 0),
+    }
+
+
 def generate(outdir):
     """Writes every workload; returns {workload: {"site": path,
     "template": {syntax: path}}}."""
@@ -198,6 +220,12 @@ def generate(outdir):
     add("sitedata", big_site, example_templates())
     add("recursion", example_site, RECURSION)
     add("ones", example_site, {"psapgen": "{{1}}" * (ONES_BYTES // len("{{1}}"))})
+    bounds = {}
+    for name, (text, status) in bounds_templates().items():
+        path = os.path.join(outdir, "bounds", name + ".tmpl")
+        _write(path, text)
+        bounds[name] = {"template": path, "status": status}
+    workloads["bounds"] = {"site": example_site, "cases": bounds}
     return workloads
 
 

@@ -117,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                         repeat("{{range $.SbcData}}", 27) + "{{len (printf \"%1000000d\" 0)}}" +
                             repeat("{{end}}", 27),
                         "t.tmpl", "printf", kWorkBound, "1000000"}),
-    [](const testing::TestParamInfo<HostileTemplate>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<HostileTemplate>& table_case) {
+      return table_case.param.name;
+    });
 
 // A sub-template that walks a text one byte at a time, `bytes` calls deep:
 // each call cuts one byte off (slice shares the text, so no level copies it).

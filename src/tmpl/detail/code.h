@@ -175,7 +175,7 @@ class CodeReader {
       if (byte < 0x80) return v;
     }
   }
-  std::size_t size() { return static_cast<std::size_t>(v()); }
+  std::size_t size() { return v(); }
   std::int64_t z() {
     const std::uint64_t bits = v();
     return static_cast<std::int64_t>((bits >> 1) ^ (~(bits & 1) + 1));

@@ -68,7 +68,8 @@ void append_integer(TextBuilder& out, IntegerOperand n, IntegerLayout layout, co
 
   char digits[64];
   const std::string_view number = digits_of(digits, u, base, upper);
-  const std::size_t zeros = prec > static_cast<int>(number.size()) ? prec - number.size() : 0;
+  const std::size_t zeros =
+      prec > static_cast<int>(number.size()) ? static_cast<std::size_t>(prec) - number.size() : 0;
 
   char prefix[5];
   std::size_t prefix_len = 0;
@@ -90,8 +91,9 @@ void append_integer(TextBuilder& out, IntegerOperand n, IntegerLayout layout, co
   }
 
   const std::size_t total = prefix_len + zeros + number.size();
-  const std::size_t padding =
-      d.wid_present && static_cast<std::size_t>(d.wid) > total ? d.wid - total : 0;
+  const std::size_t padding = d.wid_present && static_cast<std::size_t>(d.wid) > total
+                                  ? static_cast<std::size_t>(d.wid) - total
+                                  : 0;
   if (padding != 0 && !d.minus) out.append(padding, ' ');
   if (prefix_len != 0) out.append(prefix, prefix_len);
   if (zeros != 0) out.append(zeros, '0');
@@ -227,7 +229,8 @@ std::size_t format_hex_float(char* buf, double v, int prec, bool upper) {
 // exponent is below -4 or at least 6, else as %f.
 std::size_t format_shortest(char* buf, std::size_t cap, double v) {
   const auto sci = std::to_chars(buf, buf + cap, v, std::chars_format::scientific);
-  const char* e = static_cast<const char*>(std::memchr(buf, 'e', sci.ptr - buf));
+  const char* e =
+      static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(sci.ptr - buf)));
   int exponent = 0;
   if (e != nullptr) {
     const char* digits = e + 1;

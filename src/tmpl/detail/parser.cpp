@@ -547,8 +547,8 @@ bool Parser<Backend>::read_operand(PipeFrame& frame) {
     std::size_t count = 0;
     if (!read_steps(more, count)) return false;
     if (operand.type == Operand::Type::Field) {
-      operand.steps =
-          text_.substr(token.pos, more.data() + more.size() - (text_.data() + token.pos));
+      operand.steps = text_.substr(token.pos, static_cast<std::size_t>(more.data() + more.size() -
+                                                                       (text_.data() + token.pos)));
       operand.step_count += count;
     } else {
       operand.steps = more;

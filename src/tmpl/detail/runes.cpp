@@ -59,7 +59,7 @@ DecodedRune decode_rune(std::string_view s) {
   const auto c1 = static_cast<unsigned char>(s[1]);
   if (c1 < low || c1 > high) return kInvalid;
   r = (r << 6) | (c1 & 0x3F);
-  for (int i = 2; i < size; ++i) {
+  for (std::size_t i = 2; i < static_cast<std::size_t>(size); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (!is_continuation(c)) return kInvalid;
     r = (r << 6) | (c & 0x3F);
@@ -95,7 +95,9 @@ std::size_t count_runes(std::string_view s) {
   std::size_t n = 0;
   std::size_t i = 0;
   while (i < s.size()) {
-    i += static_cast<unsigned char>(s[i]) < 0x80 ? 1 : decode_rune(s.substr(i)).size;
+    i += static_cast<unsigned char>(s[i]) < 0x80
+             ? 1
+             : static_cast<std::size_t>(decode_rune(s.substr(i)).size);
     ++n;
   }
   return n;
@@ -104,7 +106,9 @@ std::size_t count_runes(std::string_view s) {
 std::size_t prefix_of_runes(std::string_view s, std::size_t n) {
   std::size_t i = 0;
   for (; n > 0 && i < s.size(); --n) {
-    i += static_cast<unsigned char>(s[i]) < 0x80 ? 1 : decode_rune(s.substr(i)).size;
+    i += static_cast<unsigned char>(s[i]) < 0x80
+             ? 1
+             : static_cast<std::size_t>(decode_rune(s.substr(i)).size);
   }
   return i;
 }
