@@ -70,7 +70,8 @@ const tmpl::RecordType& psap_type() {
 Value node(int idx, const std::string& host, const std::string& ip6, const std::string& ip4) {
   return Value::record(node_type(),
                        {Value::integer(idx), Value::text(host), Value::text(ip6 + "/64"),
-                        Value::text(ip4 + "/24"), Value::text(ip6), Value::text(ip4)});
+                        Value::text(ip4 + "/24"), Value::text(ip6), Value::text(ip4)})
+      .value();
 }
 
 Value model() {
@@ -79,11 +80,12 @@ Value model() {
   Value srx1 = node(1, "srx1", "fd42::1", "10.42.10.1");
   Value srx2 = node(2, "srx2", "fd42::2", "10.42.10.2");
   return Value::record(
-      psap_type(),
-      {Value::text("bern"), Value::text("cantonbe.psap.example.ch"), Value::text("noc"),
-       Value::text("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5"), Value::text("65142"),
-       Value::text("cantonbe"), Value::list({sbc0, sbc1}, "nodeData"), sbc0,
-       Value::list({srx1, srx2}, "nodeData"), Value::text("fd42::/64")});
+             psap_type(),
+             {Value::text("bern"), Value::text("cantonbe.psap.example.ch"), Value::text("noc"),
+              Value::text("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5"), Value::text("65142"),
+              Value::text("cantonbe"), Value::list({sbc0, sbc1}, "nodeData"), sbc0,
+              Value::list({srx1, srx2}, "nodeData"), Value::text("fd42::/64")})
+      .value();
 }
 
 // About `bytes` of YAML-like text with one action per 64 KB.

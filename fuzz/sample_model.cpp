@@ -15,5 +15,5 @@ tmpl::Value sample_model() {
   site.SrxNetwork = {{"fd00::1/64", "10.0.0.1/24"}, {"fd00::2/64", "10.0.0.2/24"}};
   model::psapData psap = model::derive(site).value();
   psap.SbcCurrent = psap.SbcData[0];
-  return model::to_value(psap);
+  return model::to_value(psap).value();
 }

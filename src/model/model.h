@@ -47,7 +47,9 @@ base::Result<psapData> derive(const sitedata::yamlDataStruct& site);
 
 // The model as the template engine reads it: a `psapData` record with the
 // method Inc, holding `nodeData` records.
-tmpl::Value to_value(const psapData& model);
-tmpl::Value to_value(const nodeData& node);
+// Fields are exposed under their names above, in the same order; the error
+// case cannot arise with the model's own tables.
+base::Result<tmpl::Value> to_value(const psapData& model);
+base::Result<tmpl::Value> to_value(const nodeData& node);
 
 }  // namespace model

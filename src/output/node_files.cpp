@@ -39,7 +39,9 @@ base::Status render_node(const model::psapData& model, const model::nodeData& no
   model::psapData copy = model;
   copy.SbcCurrent = node;
   FileSink sink(file.fd(), file.path());
-  if (base::Status rendered = tmpl::render(tmpl, model::to_value(copy), sink); !rendered) {
+  base::Result<tmpl::Value> data = model::to_value(copy);
+  if (!data) return data.error();
+  if (base::Status rendered = tmpl::render(tmpl, data.value(), sink); !rendered) {
     return rendered;
   }
   return file.close();

@@ -111,8 +111,11 @@ Value Value::list(std::vector<Value> items, std::string elem_type) {
   return v;
 }
 
-Value Value::record(const RecordType& type, std::vector<Value> fields) {
-  fields.resize(type.fields.size());
+base::Result<Value> Value::record(const RecordType& type, std::vector<Value> fields) {
+  if (fields.size() != type.fields.size()) {
+    return base::Error{"record " + type.name + ": " + std::to_string(fields.size()) +
+                       " values for " + std::to_string(type.fields.size()) + " fields"};
+  }
   auto* block = new detail::RecordBlock();
   block->data = RecordData{&type, std::move(fields)};
   Value v;

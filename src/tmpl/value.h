@@ -138,8 +138,10 @@ class Value {
   static Value text(std::string_view s);
   static Value text(const std::shared_ptr<const std::string>& s);  // null: empty text
   static Value list(std::vector<Value> items, std::string elem_type = {});
-  // One value per declared field: missing ones are absent, extra ones dropped.
-  static Value record(const RecordType& type, std::vector<Value> fields);
+  // A record of `type` with one value per declared field, in order. A wrong
+  // number of values is the caller's fault, reported as
+  // "record nodeData: 5 values for 6 fields".
+  static base::Result<Value> record(const RecordType& type, std::vector<Value> fields);
 
   Kind kind() const { return kind_; }
   bool is_absent() const { return kind_ == Kind::Absent; }

@@ -15,7 +15,7 @@ namespace {
 const RecordType& countdown_type();
 
 Value countdown(std::int64_t left) {
-  return Value::record(countdown_type(), {Value::integer(left)});
+  return Value::record(countdown_type(), {Value::integer(left)}).value();
 }
 
 const RecordType& countdown_type() {

@@ -31,9 +31,10 @@ const RecordType& psap_type() {
 
 Value node(std::int64_t idx, const std::string& hostname, const std::string& ip6,
            const std::string& ip4, const std::string& ip6_nomask, const std::string& ip4_nomask) {
-  return Value::record(
-      node_type(), {Value::integer(idx), Value::text(hostname), Value::text(ip6), Value::text(ip4),
-                    Value::text(ip6_nomask), Value::text(ip4_nomask)});
+  return Value::record(node_type(),
+                       {Value::integer(idx), Value::text(hostname), Value::text(ip6),
+                        Value::text(ip4), Value::text(ip6_nomask), Value::text(ip4_nomask)})
+      .value();
 }
 
 Value model(int current) {
@@ -45,7 +46,8 @@ Value model(int current) {
                        {Value::text("p"), Value::text("c.d"), Value::text("ops"),
                         Value::text("ssh-ed25519 AAAA"), Value::text("65001"), Value::text("c"),
                         Value::list({sbc0, sbc1}, "nodeData"), current == 0 ? sbc0 : sbc1,
-                        Value::list({srx1, srx2}, "nodeData"), Value::text("fd00:1::/48")});
+                        Value::list({srx1, srx2}, "nodeData"), Value::text("fd00:1::/48")})
+      .value();
 }
 
 Rendered render_text(const std::string& text, const Value& data) {

@@ -47,11 +47,12 @@ inline const RecordType& site_type() {
   return type;
 }
 inline Value Node(std::int64_t idx, std::string host, Value ip6 = T("fd00::1/64")) {
-  return Value::record(node_type(), {I(idx), T(std::move(host)), std::move(ip6)});
+  return Value::record(node_type(), {I(idx), T(std::move(host)), std::move(ip6)}).value();
 }
 inline Value Site() {
-  return Value::record(
-      site_type(), {T("acme"), L({Node(0, "sbc1"), Node(1, "sbc2")}, "nodeData"), Node(0, "sbc1")});
+  return Value::record(site_type(), {T("acme"), L({Node(0, "sbc1"), Node(1, "sbc2")}, "nodeData"),
+                                     Node(0, "sbc1")})
+      .value();
 }
 
 }  // namespace tmpl::testing

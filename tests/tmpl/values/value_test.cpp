@@ -33,7 +33,8 @@ TEST(Value, NamesTypesAndDecidesTruth) {
       {"text", T("0"), "string", true},
       {"empty typed list", L({}, "nodeData"), "[]nodeData", false},
       {"mixed list", L({I(0)}), "[]interface {}", true},
-      {"record, even with empty fields", Value::record(node_type(), {}), "nodeData", true},
+      {"record, even with empty fields", Value::record(node_type(), {T(""), T(""), T("")}).value(),
+       "nodeData", true},
   };
   for (const ValueCase& c : cases) {
     EXPECT_EQ(c.value.type_name(), c.type_name) << c.what;
@@ -41,12 +42,16 @@ TEST(Value, NamesTypesAndDecidesTruth) {
   }
 }
 
-TEST(Value, RecordHoldsOneValuePerDeclaredField) {
-  const Value short_record = Value::record(node_type(), {I(1)});
-  ASSERT_EQ(short_record.as_record().fields.size(), 3u);
-  EXPECT_TRUE(short_record.as_record().fields[2].is_absent());
-  const Value long_record = Value::record(node_type(), {I(1), T("a"), T("b"), T("extra")});
-  EXPECT_EQ(long_record.as_record().fields.size(), 3u);
+TEST(Value, RecordTakesExactlyOneValuePerDeclaredField) {
+  base::Result<Value> exact = Value::record(node_type(), {I(1), T("a"), T("b")});
+  ASSERT_TRUE(exact.ok());
+  EXPECT_EQ(exact.value().as_record().fields.size(), 3u);
+  base::Result<Value> too_few = Value::record(node_type(), {I(1)});
+  ASSERT_FALSE(too_few.ok());
+  EXPECT_EQ(too_few.error().text, "record nodeData: 1 values for 3 fields");
+  base::Result<Value> too_many = Value::record(node_type(), {I(1), T("a"), T("b"), T("extra")});
+  ASSERT_FALSE(too_many.ok());
+  EXPECT_EQ(too_many.error().text, "record nodeData: 4 values for 3 fields");
 }
 
 TEST(Value, TextFromNullPointerIsEmpty) {
