@@ -11,7 +11,7 @@
 namespace tmpl {
 namespace {
 
-constexpr std::string_view kNoBytes = "";
+constexpr char kNoBytes[] = "";  // an empty text still points somewhere
 
 detail::TextBlock* new_text_block(std::string_view s) {
   const std::size_t bytes = sizeof(detail::TextBlock) + s.size();
@@ -91,7 +91,7 @@ Value Value::real(double d) {
 }
 
 Value Value::text(std::string_view s) {
-  if (s.empty()) return detail::ValueAccess::borrowed_text(kNoBytes);
+  if (s.empty()) return detail::ValueAccess::borrowed_text(std::string_view(kNoBytes));
   return detail::ValueAccess::owned_text(new_text_block(s), s.size());
 }
 

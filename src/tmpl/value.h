@@ -50,10 +50,10 @@ struct RecordType {
   std::vector<std::string> fields;
   std::vector<Method> methods;
 
-  // Index of the field named `name`, or -1.
-  int field_index(std::string_view name) const;
-  // The method named `name`, or nullptr.
-  const Method* method(std::string_view name) const;
+  // Index of the field named `wanted`, or -1.
+  int field_index(std::string_view wanted) const;
+  // The method named `wanted`, or nullptr.
+  const Method* method(std::string_view wanted) const;
 };
 
 struct RecordData {

@@ -18,8 +18,8 @@ namespace {
 
 // Output is gathered in a buffer and handed to the sink in pieces of about
 // this size; longer texts go to the sink directly.
-constexpr std::size_t kBufferBytes = 32 * 1024;
-constexpr std::size_t kDirectWriteBytes = 4 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{32} * 1024;
+constexpr std::size_t kDirectWriteBytes = std::size_t{4} * 1024;
 
 // What one instruction counts against the work bound; a byte built,
 // compared or written counts 1.

@@ -85,7 +85,7 @@ TEST(SmallStackTest, DeepestNestingRendersOnASmallStack) {
   Rendered nested;
   Rendered parenthesised;
   Rendered calls;
-  ASSERT_TRUE(stack_test::run_with_stack(64 * 1024, [&] {
+  ASSERT_TRUE(stack_test::run_with_stack(std::size_t{64} * 1024, [&] {
     nested = render_text(constructs, Value::integer(7));
     parenthesised = render_text(parens, Value());
     calls = render_text(kCountdown, countdown(99999));

@@ -204,7 +204,7 @@ TEST(NestingLimitTest, DeepestNestingLoadsOnASmallStack) {
   const std::string parens = "{{" + std::string(10000, '(') + "1" + std::string(10000, ')') + "}}";
   bool constructs_loaded = false;
   bool parens_loaded = false;
-  ASSERT_TRUE(stack_test::run_with_stack(64 * 1024, [&] {
+  ASSERT_TRUE(stack_test::run_with_stack(std::size_t{64} * 1024, [&] {
     constructs_loaded = parse("t.tmpl", constructs).ok();
     parens_loaded = parse("t.tmpl", parens).ok();
   }));
