@@ -8,6 +8,7 @@
 
 #include "tmpl/detail/format.h"
 #include "tmpl/detail/printf.h"
+#include "tmpl/template.h"
 #include "value_builders.h"
 
 namespace tmpl::detail {
@@ -40,34 +41,48 @@ void expect_all(const std::vector<BuiltinCase>& cases) {
   }
 }
 
-TEST(FindBuiltin, KnowsExactlyTheBuiltInNames) {
-  const std::vector<std::pair<std::string_view, Builtin>> names = {
-      {"and", Builtin::And},
-      {"call", Builtin::Call},
-      {"html", Builtin::Html},
-      {"index", Builtin::Index},
-      {"slice", Builtin::Slice},
-      {"js", Builtin::Js},
-      {"len", Builtin::Len},
-      {"not", Builtin::Not},
-      {"or", Builtin::Or},
-      {"print", Builtin::Print},
-      {"printf", Builtin::Printf},
-      {"println", Builtin::Println},
-      {"urlquery", Builtin::Urlquery},
-      {"eq", Builtin::Eq},
-      {"ge", Builtin::Ge},
-      {"gt", Builtin::Gt},
-      {"le", Builtin::Le},
-      {"lt", Builtin::Lt},
-      {"ne", Builtin::Ne},
+// Each built-in name, called in a template, reaches its own function: the
+// result tells them apart. Names outside the set fail to load.
+TEST(BuiltinNames, EachNameCallsItsOwnFunction) {
+  struct NameCase {
+    const char* action;
+    const char* output;
   };
-  for (const auto& [name, fn] : names) {
-    EXPECT_EQ(find_builtin(name), fn) << name;
-    EXPECT_EQ(builtin_name(fn), name);
+  const NameCase cases[] = {
+      {"{{and 1 0 2}}", "0"},
+      {"{{or 0 2 3}}", "2"},
+      {"{{not 0}}", "true"},
+      {"{{len \"abc\"}}", "3"},
+      {"{{index \"abc\" 1}}", "98"},
+      {"{{slice \"abcd\" 1 3}}", "bc"},
+      {"{{html \"<a&b>\"}}", "&lt;a&amp;b&gt;"},
+      {"{{js \"it's\"}}", "it\\'s"},
+      {"{{urlquery \"a b&c\"}}", "a+b%26c"},
+      {"{{print 1 2 \"x\"}}", "1 2x"},
+      {"{{println 1 \"x\"}}", "1 x\n"},
+      {"{{printf \"%03d\" 7}}", "007"},
+      {"{{eq 1 1}} {{eq 1 2}}", "true false"},
+      {"{{ne 1 2}}", "true"},
+      {"{{lt 1 2}} {{lt 2 1}}", "true false"},
+      {"{{le 2 2}} {{le 3 2}}", "true false"},
+      {"{{gt 2 1}} {{gt 1 2}}", "true false"},
+      {"{{ge 2 2}} {{ge 1 2}}", "true false"},
+      {"{{call .}}",
+       "template: t:1:2: executing \"t\" at <call>: error calling call: non-function of type int"},
+  };
+  for (const NameCase& c : cases) {
+    base::Result<Template> loaded = parse("t", c.action);
+    ASSERT_TRUE(loaded.ok()) << c.action << ": " << loaded.error().text;
+    StringSink out;
+    base::Status rendered = render(loaded.value(), I(1), out);
+    EXPECT_EQ(rendered ? out.str() : rendered.error().text, c.output) << c.action;
   }
-  for (const std::string_view other : {"", "Print", "printf ", "Inc", "max", "lenx", "urlQuery"}) {
-    EXPECT_EQ(find_builtin(other), std::nullopt) << other;
+  for (const char* other : {"Print", "Inc", "max", "lenx", "urlQuery", "upper"}) {
+    base::Result<Template> loaded = parse("t", std::string("{{") + other + " 1}}");
+    ASSERT_FALSE(loaded.ok()) << other;
+    EXPECT_EQ(loaded.error().text,
+              std::string("template: t:1: function \"") + other + "\" not defined")
+        << other;
   }
 }
 
