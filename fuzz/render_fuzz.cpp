@@ -31,11 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!loaded.ok()) return 0;
   CountingSink sink;
   // Bounds small enough that no input keeps one run busy for long or holds
-  // much memory; the defaults are sixteen times as large.
+  // much memory, even under the sanitizers (which make building large texts
+  // some forty times slower): the defaults are 256 times as large, so a
+  // template that reaches them here stops well within the one-second
+  // timeout of a fuzzing run.
+  constexpr std::uint64_t kShrink = 256;
   tmpl::RenderLimits limits;
   limits.max_steps = 200000;
-  limits.max_work = tmpl::kDefaultMaxWork / 16;
-  limits.max_memory = tmpl::kDefaultMaxMemory / 16;
+  limits.max_work = tmpl::kDefaultMaxWork / kShrink;
+  limits.max_memory = tmpl::kDefaultMaxMemory / kShrink;
   base::Status rendered = tmpl::render(loaded.value(), model, sink, limits);
   if (!rendered.ok() && rendered.error().text.rfind("template: fuzz.tmpl:", 0) != 0) {
     __builtin_trap();
