@@ -62,34 +62,6 @@ const Method* RecordType::method(std::string_view wanted) const {
   return nullptr;
 }
 
-Value Value::boolean(bool b) {
-  Value v;
-  v.kind_ = Kind::Bool;
-  v.scalar_.b = b;
-  return v;
-}
-
-Value Value::integer(std::int64_t i) {
-  Value v;
-  v.kind_ = Kind::Int;
-  v.scalar_.i = i;
-  return v;
-}
-
-Value Value::byte(std::uint8_t b) {
-  Value v;
-  v.kind_ = Kind::Byte;
-  v.scalar_.byte = b;
-  return v;
-}
-
-Value Value::real(double d) {
-  Value v;
-  v.kind_ = Kind::Float;
-  v.scalar_.d = d;
-  return v;
-}
-
 Value Value::text(std::string_view s) {
   if (s.empty()) return detail::ValueAccess::borrowed_text(std::string_view(kNoBytes));
   return detail::ValueAccess::owned_text(new_text_block(s), s.size());
@@ -124,22 +96,17 @@ base::Result<Value> Value::record(const RecordType& type, std::vector<Value> fie
   return v;
 }
 
-std::string_view Value::as_text() const {
-  if (kind_ != Kind::Text) return {};
-  return std::string_view(scalar_.text, size_);
-}
-
 ListView Value::as_list() const {
   if (kind_ != Kind::List) return {};
-  return ListView{std::span<const Value>(scalar_.items, size_),
+  return ListView{detail::ValueAccess::items(*this),
                   static_cast<const detail::ListBlock*>(block_)->elem_type};
 }
 
 const RecordData& Value::as_record() const {
+  if (kind_ == Kind::Record) return detail::ValueAccess::record(*this);
   static const RecordType kNoType;
   static const RecordData kEmpty{&kNoType, {}};
-  if (kind_ != Kind::Record) return kEmpty;
-  return static_cast<const detail::RecordBlock*>(block_)->data;
+  return kEmpty;
 }
 
 std::string_view kind_name(Kind kind) {
@@ -177,27 +144,6 @@ std::string Value::type_name() const {
     default:
       return std::string(kind_name(kind_));
   }
-}
-
-bool Value::truth() const {
-  switch (kind_) {
-    case Kind::Absent:
-      return false;
-    case Kind::Bool:
-      return scalar_.b;
-    case Kind::Int:
-      return scalar_.i != 0;
-    case Kind::Byte:
-      return scalar_.byte != 0;
-    case Kind::Float:
-      return scalar_.d != 0;
-    case Kind::Text:
-    case Kind::List:
-      return size_ != 0;
-    case Kind::Record:
-      return true;
-  }
-  return false;
 }
 
 }  // namespace tmpl

@@ -131,10 +131,10 @@ class Value {
   }
   ~Value() { release(); }
 
-  static Value boolean(bool b);
-  static Value integer(std::int64_t i);
-  static Value byte(std::uint8_t b);
-  static Value real(double d);
+  static Value boolean(bool b) { return Value(Kind::Bool, Scalar{.b = b}); }
+  static Value integer(std::int64_t i) { return Value(Kind::Int, Scalar{.i = i}); }
+  static Value byte(std::uint8_t b) { return Value(Kind::Byte, Scalar{.byte = b}); }
+  static Value real(double d) { return Value(Kind::Float, Scalar{.d = d}); }
   static Value text(std::string_view s);
   static Value text(const std::shared_ptr<const std::string>& s);  // null: empty text
   static Value list(std::vector<Value> items, std::string elem_type = {});
@@ -152,7 +152,9 @@ class Value {
   std::int64_t as_int() const { return kind_ == Kind::Int ? scalar_.i : 0; }
   std::uint8_t as_byte() const { return kind_ == Kind::Byte ? scalar_.byte : 0; }
   double as_float() const { return kind_ == Kind::Float ? scalar_.d : 0.0; }
-  std::string_view as_text() const;
+  std::string_view as_text() const {
+    return kind_ == Kind::Text ? std::string_view(scalar_.text, size_) : std::string_view();
+  }
   ListView as_list() const;
   const RecordData& as_record() const;
 
@@ -163,10 +165,39 @@ class Value {
 
   // Truth as if/with/not/and/or decide it: false, 0, 0.0, empty text,
   // empty list and absent are false; a record is true.
-  bool truth() const;
+  bool truth() const {
+    switch (kind_) {
+      case Kind::Absent:
+        return false;
+      case Kind::Bool:
+        return scalar_.b;
+      case Kind::Int:
+        return scalar_.i != 0;
+      case Kind::Byte:
+        return scalar_.byte != 0;
+      case Kind::Float:
+        return scalar_.d != 0;
+      case Kind::Text:
+      case Kind::List:
+        return size_ != 0;
+      case Kind::Record:
+        return true;
+    }
+    return false;
+  }
 
  private:
   friend struct detail::ValueAccess;
+
+  union Scalar {
+    bool b;
+    std::int64_t i;
+    std::uint8_t byte;
+    double d;
+    const char* text;    // first byte of a text
+    const Value* items;  // first item of a list
+  };
+  Value(Kind kind, Scalar scalar) noexcept : kind_(kind), scalar_(scalar) {}
 
   void retain() const noexcept {
     if (block_ != nullptr) ++block_->refs;
@@ -179,14 +210,7 @@ class Value {
   Kind kind_ = Kind::Absent;
   std::uint8_t flags_ = 0;                // engine-internal marks (see detail/value_access.h)
   detail::SharedBlock* block_ = nullptr;  // owner of the viewed contents; none: scalar or borrowed
-  union Scalar {
-    bool b;
-    std::int64_t i;
-    std::uint8_t byte;
-    double d;
-    const char* text;    // first byte of a text
-    const Value* items;  // first item of a list
-  } scalar_{.i = 0};
+  Scalar scalar_{.i = 0};
   std::size_t size_ = 0;  // bytes of a text, items of a list
 };
 

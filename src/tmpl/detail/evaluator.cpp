@@ -16,11 +16,6 @@
 namespace tmpl::detail {
 namespace {
 
-// Output is gathered in a buffer and handed to the sink in pieces of about
-// this size; longer texts go to the sink directly.
-constexpr std::size_t kBufferBytes = std::size_t{32} * 1024;
-constexpr std::size_t kDirectWriteBytes = std::size_t{4} * 1024;
-
 // What one instruction counts against the work bound; a byte built,
 // compared or written counts 1.
 constexpr std::uint64_t kInstructionWork = 8;
@@ -96,7 +91,7 @@ Evaluator::Evaluator(const TemplateSet& set, Sink& sink, const RenderLimits& lim
 base::Status Evaluator::run(const Value& data) {
   Outcome outcome = Outcome::Failed;
   try {
-    buffer_.reserve(kBufferBytes + kDirectWriteBytes);
+    buffer_.allocate(kBufferBytes + kDirectWriteBytes);
     root_ = data;
     outcome = execute();
   } catch (const std::bad_alloc&) {
@@ -109,7 +104,7 @@ base::Status Evaluator::run(const Value& data) {
     if (base::Status flushed = sink_.flush(); !flushed) return flushed;
     return {};
   }
-  if (!buffer_.empty()) (void)sink_.write(buffer_);
+  if (!buffer_.empty()) (void)sink_.write(buffer_.view());
   (void)sink_.flush();
   return error_;
 }
@@ -146,8 +141,7 @@ Evaluator::Outcome Evaluator::execute() {
         const Element at{Element::Kind::Command, in.u32()};
         pc_ = in.at();
         if (!count_step(at)) return Outcome::Failed;
-        const Value value = std::move(stack_.back());
-        stack_.pop_back();
+        const Value value = stack_.pop();
         if (!(print(at, value))) return Outcome::Failed;
         continue;
       }
@@ -167,7 +161,7 @@ Evaluator::Outcome Evaluator::execute() {
         const Element at{Element::Kind::Command, in.u32()};
         pc_ = in.at();
         if (!count_step(at)) return Outcome::Failed;
-        stack_.pop_back();
+        stack_.drop();
         continue;
       }
       case Op::Step: {
@@ -182,8 +176,7 @@ Evaluator::Outcome Evaluator::execute() {
       case Op::JumpIfFalse: {
         const std::uint32_t target = in.u32();
         pc_ = in.at();
-        const bool truth = stack_.back().truth();
-        stack_.pop_back();
+        const bool truth = stack_.pop().truth();
         if (!truth) pc_ = code + target;
         continue;
       }
@@ -191,12 +184,12 @@ Evaluator::Outcome Evaluator::execute() {
         const std::size_t dot = in.size();
         const std::uint32_t target = in.u32();
         pc_ = in.at();
-        if (stack_.back().truth()) {
-          slot(dot) = std::move(stack_.back());
+        Value value = stack_.pop();
+        if (value.truth()) {
+          slot(dot) = std::move(value);
         } else {
           pc_ = code + target;
         }
-        stack_.pop_back();
         continue;
       }
       case Op::Unset: {
@@ -211,7 +204,7 @@ Evaluator::Outcome Evaluator::execute() {
         const Element at{Element::Kind::Command, in.u32()};
         pc_ = in.at();
         current_ = at;
-        const Value& over = stack_.back();
+        const Value& over = stack_.top();
         if (over.kind() == Kind::List || over.is_absent()) continue;
         std::string description = "range can't iterate over ";
         print_value(description, over);
@@ -222,9 +215,8 @@ Evaluator::Outcome Evaluator::execute() {
         const std::size_t state = in.size();
         const std::uint32_t target = in.u32();
         pc_ = in.at();
-        const bool empty = stack_.back().as_list().items.empty();
-        slot(state) = std::move(stack_.back());
-        stack_.pop_back();
+        const bool empty = ValueAccess::items(stack_.top()).empty();
+        slot(state) = stack_.pop();
         slot(state + 1) = Value::integer(0);
         if (empty) pc_ = code + target;
         continue;
@@ -238,7 +230,7 @@ Evaluator::Outcome Evaluator::execute() {
         pc_ = in.at();
         current_ = at;
         if (!charge_work(at, 0)) return Outcome::Failed;
-        const std::span<const Value> items = slot(state).as_list().items;
+        const std::span<const Value> items = ValueAccess::items(slot(state));
         const auto next = static_cast<std::size_t>(slot(state + 1).as_int());
         if (next >= items.size()) {
           pc_ = code + target;
@@ -246,8 +238,8 @@ Evaluator::Outcome Evaluator::execute() {
         }
         slot(state + 1) = Value::integer(static_cast<std::int64_t>(next + 1));
         slot(dot) = items[next];
-        if (decls > 0) stack_.push_back(items[next]);
-        if (decls > 1) stack_.push_back(Value::integer(static_cast<std::int64_t>(next)));
+        if (decls > 0) stack_.push(items[next]);
+        if (decls > 1) stack_.push(Value::integer(static_cast<std::int64_t>(next)));
         continue;
       }
       case Op::Call: {
@@ -267,7 +259,7 @@ Evaluator::Outcome Evaluator::execute() {
         continue;
       }
       case Op::LoadSlot:
-        stack_.push_back(slot(in.size()));
+        stack_.push(slot(in.size()));
         pc_ = in.at();
         continue;
       case Op::LoadVar: {
@@ -280,11 +272,11 @@ Evaluator::Outcome Evaluator::execute() {
                "undefined variable: " + element_text(set_.text, {Element::Kind::Token, at.pos}));
           return Outcome::Failed;
         }
-        stack_.push_back(*value);
+        stack_.push(*value);
         continue;
       }
       case Op::BindSlot:
-        slot(in.size()) = stack_.back();
+        slot(in.size()) = stack_.top();
         pc_ = in.at();
         continue;
       case Op::AssignVar: {
@@ -296,42 +288,41 @@ Evaluator::Outcome Evaluator::execute() {
           fail(at, "undefined variable: " + element_text(set_.text, at));
           return Outcome::Failed;
         }
-        *value = stack_.back();
+        *value = stack_.top();
         continue;
       }
       case Op::Pop:
         pc_ = in.at();
-        stack_.pop_back();
+        stack_.drop();
         continue;
       case Op::PushNil:
         pc_ = in.at();
-        stack_.emplace_back();
+        stack_.push(Value());
         continue;
       case Op::PushBool:
-        stack_.push_back(Value::boolean(in.u8() != 0));
+        stack_.push(Value::boolean(in.u8() != 0));
         pc_ = in.at();
         continue;
       case Op::PushInt:
-        stack_.push_back(Value::integer(in.z()));
+        stack_.push(Value::integer(in.z()));
         pc_ = in.at();
         continue;
       case Op::PushFloat:
-        stack_.push_back(Value::real(in.f64()));
+        stack_.push(Value::real(in.f64()));
         pc_ = in.at();
         continue;
       case Op::PushText: {
         const std::uint32_t offset = in.u32();
         const std::size_t length = in.size();
         pc_ = in.at();
-        stack_.push_back(ValueAccess::borrowed_text(text_at(offset, length)));
+        stack_.push(ValueAccess::borrowed_text(text_at(offset, length)));
         continue;
       }
       case Op::PushPooled: {
         const std::uint32_t offset = in.u32();
         const std::size_t length = in.size();
         pc_ = in.at();
-        stack_.push_back(
-            ValueAccess::borrowed_text(std::string_view(set_.pool).substr(offset, length)));
+        stack_.push(ValueAccess::borrowed_text(std::string_view(set_.pool).substr(offset, length)));
         continue;
       }
       case Op::Steps: {
@@ -421,11 +412,15 @@ Evaluator::Outcome Evaluator::execute() {
         const bool final = in.u8() != 0;
         const std::uint32_t target = in.u32();
         pc_ = in.at();
-        if (stack_.back().truth() != is_or) {
-          stack_.pop_back();
+        if (stack_.top().truth() != is_or) {
+          stack_.drop();
           continue;
         }
-        if (final) stack_.erase(stack_.end() - 2);
+        if (final) {
+          // The deciding value replaces the piped one below it.
+          Value decided = stack_.pop();
+          stack_.top() = std::move(decided);
+        }
         pc_ = code + target;
         continue;
       }
@@ -484,8 +479,7 @@ bool Evaluator::print(Element at, const Value& value) {
 // Runs `definition` with the argument on top of the stack as its dot and $,
 // and with none of the caller's variables.
 bool Evaluator::call(Element at, std::uint32_t definition) {
-  Value argument = std::move(stack_.back());
-  stack_.pop_back();
+  Value argument = stack_.pop();
   if (definition == kNone) {
     std::string description = "no such template ";
     append_quoted(description, called_name(set_.text, at.pos));
@@ -531,8 +525,7 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos) {
   Value start;
   const Value* current = nullptr;
   if (receiver == 0) {
-    start = std::move(stack_.back());
-    stack_.pop_back();
+    start = stack_.pop();
     current = &start;
   } else {
     current = &slot(receiver - 1);
@@ -553,14 +546,14 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos) {
       }
       pc_ = in.at();
       if (called) {
-        if (final) stack_.pop_back();
+        if (final) stack_.drop();
         pc_ = set_.code.data() + skip;
       }
-      stack_.emplace_back();
+      stack_.push(Value());
       return true;
     }
     if (current->kind() == Kind::Record) {
-      const RecordData& record = current->as_record();
+      const RecordData& record = ValueAccess::record(*current);
       const Member member = find_member(*record.type, name, hint);
       if (member.field >= 0) {
         if (last && called) {
@@ -580,7 +573,7 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos) {
             return false;
           }
           pc_ = in.at();
-          stack_.push_back(*current);
+          stack_.push(*current);
           pending_.push_back(PendingCall{&method, stack_.size() - 1});
           return true;
         }
@@ -600,7 +593,7 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos) {
     return false;
   }
   pc_ = in.at();
-  stack_.push_back(*current);
+  stack_.push(*current);
   return true;
 }
 
@@ -621,15 +614,15 @@ bool Evaluator::method_number(Element at, std::size_t index, double float_value,
                               std::int64_t int_value, bool whole) {
   const Kind param = pending_.back().method->params[index];
   if (param == Kind::Float) {
-    stack_.push_back(Value::real(float_value));
+    stack_.push(Value::real(float_value));
     return true;
   }
   if (param == Kind::Int && whole) {
-    stack_.push_back(Value::integer(int_value));
+    stack_.push(Value::integer(int_value));
     return true;
   }
   if (param == Kind::Byte && whole && int_value >= 0 && int_value <= 255) {
-    stack_.push_back(Value::byte(static_cast<std::uint8_t>(int_value)));
+    stack_.push(Value::byte(static_cast<std::uint8_t>(int_value)));
     return true;
   }
   fail(at, "expected " + std::string(constant_kind_name(param)) + "; found " +
@@ -641,7 +634,7 @@ bool Evaluator::method_constant(Element at, std::size_t index, const Value& cons
                                 std::string_view found) {
   const Kind param = pending_.back().method->params[index];
   if (constant.kind() == param) {
-    stack_.push_back(constant);
+    stack_.push(constant);
     return true;
   }
   fail(at, "expected " + std::string(constant_kind_name(param)) + "; found " + std::string(found));
@@ -650,7 +643,7 @@ bool Evaluator::method_constant(Element at, std::size_t index, const Value& cons
 
 bool Evaluator::check_method_arg(Element at, std::size_t index) {
   const Kind param = pending_.back().method->params[index];
-  const Value& value = stack_.back();
+  const Value& value = stack_.top();
   if (value.kind() == param) return true;
   fail(at, wrong_kind(value, param));
   return false;
@@ -669,15 +662,15 @@ bool Evaluator::call_method(Element at, std::size_t args, bool final) {
       fail(at, wrong_kind(piped, method.params.back()));
       return false;
     }
-    std::rotate(stack_.begin() + static_cast<std::ptrdiff_t>(receiver - 1),
-                stack_.begin() + static_cast<std::ptrdiff_t>(receiver), stack_.end());
+    std::rotate(stack_.data() + receiver - 1, stack_.data() + receiver,
+                stack_.data() + stack_.size());
     --receiver;
   }
   const std::span<const Value> values(stack_.data() + receiver + 1, args + (final ? 1 : 0));
   Value result;
   if (!call_method_now(at, stack_[receiver], method, values, result)) return false;
-  stack_.resize(receiver);
-  stack_.push_back(std::move(result));
+  stack_.truncate(receiver);
+  stack_.push(std::move(result));
   return true;
 }
 
@@ -685,8 +678,7 @@ bool Evaluator::call_builtin(Element at, Builtin fn, std::size_t args, bool fina
   const std::size_t count = args + (final ? 1 : 0);
   const std::size_t first = stack_.size() - count;
   if (final) {
-    std::rotate(stack_.begin() + static_cast<std::ptrdiff_t>(first),
-                stack_.begin() + static_cast<std::ptrdiff_t>(first + 1), stack_.end());
+    std::rotate(stack_.data() + first, stack_.data() + first + 1, stack_.data() + stack_.size());
   }
   const std::span<const Value> values(stack_.data() + first, count);
   current_ = at;
@@ -706,8 +698,8 @@ bool Evaluator::call_builtin(Element at, Builtin fn, std::size_t args, bool fina
     fail(at, result.error().text);
     return false;
   }
-  stack_.resize(first);
-  stack_.push_back(std::move(result).value());
+  stack_.truncate(first);
+  stack_.push(std::move(result).value());
   return true;
 }
 
@@ -757,12 +749,7 @@ bool Evaluator::build_failed(Element at, BuildFailure failure) {
 
 // ---- output ----
 
-bool Evaluator::emit(Element at, std::string_view text) {
-  if (!charge_work(at, text.size())) return false;
-  if (text.size() < kDirectWriteBytes) {
-    buffer_.append(text);
-    return buffer_.size() < kBufferBytes || write_buffer();
-  }
+bool Evaluator::write_direct(std::string_view text) {
   if (!write_buffer()) return false;
   if (base::Status written = sink_.write(text); !written) {
     fail_with(written.error());
@@ -773,7 +760,7 @@ bool Evaluator::emit(Element at, std::string_view text) {
 
 bool Evaluator::write_buffer() {
   if (buffer_.empty()) return true;
-  base::Status written = sink_.write(buffer_);
+  base::Status written = sink_.write(buffer_.view());
   buffer_.clear();
   if (!written) {
     fail_with(written.error());

@@ -16,7 +16,9 @@
 #include "tmpl/detail/builtins.h"
 #include "tmpl/detail/element.h"
 #include "tmpl/detail/memory_account.h"
+#include "tmpl/detail/output_buffer.h"
 #include "tmpl/detail/template_set.h"
+#include "tmpl/detail/value_stack.h"
 #include "tmpl/template.h"
 #include "tmpl/value.h"
 
@@ -82,16 +84,27 @@ class Evaluator {
   bool step_bound_failed(Element at);
   bool build_failed(Element at, BuildFailure failure);
 
-  // Output.
-  bool emit(Element at, std::string_view text);
+  // Output: pieces shorter than kDirectWriteBytes gather in the buffer,
+  // which goes to the sink once it holds kBufferBytes; longer texts go to
+  // the sink directly.
+  static constexpr std::size_t kBufferBytes = std::size_t{32} * 1024;
+  static constexpr std::size_t kDirectWriteBytes = std::size_t{4} * 1024;
+  bool emit(Element at, std::string_view text) {
+    if (!charge_work(at, text.size())) return false;
+    if (text.size() >= kDirectWriteBytes) return write_direct(text);
+    buffer_.append(text);
+    return buffer_.size() < kBufferBytes || write_buffer();
+  }
+  bool write_direct(std::string_view text);
   bool write_buffer();
 
   // The full error text for a failure at `at`.
   void fail(Element at, std::string_view description);
   void fail_with(base::Error error);
   void fail_out_of_memory();
+  // Bytes of the template's text that the code refers to (always within it).
   std::string_view text_at(std::size_t offset, std::size_t length) const {
-    return std::string_view(set_.text).substr(offset, length);
+    return std::string_view(set_.text.data() + offset, length);
   }
   Value& slot(std::size_t index) { return slots_[frames_.back().slot_base + index]; }
 
@@ -101,7 +114,7 @@ class Evaluator {
   StackMeasure stack_room_;
   MemoryAccount memory_;  // declared before every Value this rendering holds
   Value root_;
-  std::vector<Value> stack_;
+  ValueStack stack_;
   std::vector<Value> slots_;
   std::vector<Frame> frames_;
   std::vector<PendingCall> pending_;
@@ -109,7 +122,7 @@ class Evaluator {
   Element current_{Element::Kind::Action, 0};  // the element of the instruction running
   std::uint64_t steps_left_;
   std::uint64_t work_ = 0;
-  std::string buffer_;
+  OutputBuffer buffer_;
   bool failed_ = false;
   base::Error error_;
   base::Error out_of_memory_;

@@ -12,18 +12,27 @@ constexpr std::string_view kLeftDelim = "{{";
 constexpr std::string_view kRightDelim = "}}";
 constexpr std::string_view kTrimmedRightDelim = "-}}";
 
-bool is_ascii_letter(char c) {
+constexpr bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-bool is_decimal_digit(char c) {
+constexpr bool is_decimal_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
 // Letters, digits, underscores, and every byte of a multi-byte UTF-8
-// sequence: the characters of names.
+// sequence: the characters of names. Looked up in a table of all bytes.
+constexpr std::array<bool, 256> kWordChars = [] {
+  std::array<bool, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto c = static_cast<char>(byte);
+    table[static_cast<std::size_t>(byte)] =
+        is_ascii_letter(c) || is_decimal_digit(c) || c == '_' || byte >= 0x80;
+  }
+  return table;
+}();
+
 bool is_word_char(char c) {
-  return is_ascii_letter(c) || is_decimal_digit(c) || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
+  return kWordChars[static_cast<unsigned char>(c)];
 }
 
 bool is_digit_of(char c, int base) {
@@ -94,7 +103,7 @@ Token Lexer::lex_text() {
   if (peek_at(end + 2) == '-' && is_template_space(peek_at(end + 3))) {
     while (text_end > start && is_template_space(input_[text_end - 1])) --text_end;
   }
-  return Token{TokenKind::Text, false, start, input_.substr(start, text_end - start)};
+  return token(TokenKind::Text, start, text_end);
 }
 
 // At "{{": either an action starts, or a comment is skipped whole (and
@@ -112,7 +121,7 @@ std::optional<Token> Lexer::lex_left_delim() {
   pos_ = after;
   in_action_ = true;
   action_start_ = delim;
-  return Token{TokenKind::LeftDelim, false, delim, input_.substr(delim, after - delim)};
+  return token(TokenKind::LeftDelim, delim, after);
 }
 
 // Skips a comment that starts at pos_ ("/*"), up to and including the
@@ -140,7 +149,7 @@ Token Lexer::lex_in_action() {
   bool space = false;
   while (pos_ < input_.size() && is_template_space(input_[pos_])) {
     if (peek_at(pos_ + 1) == '-' && at(pos_ + 1, kTrimmedRightDelim)) {
-      Token delim{TokenKind::RightDelim, true, pos_ + 1, input_.substr(pos_ + 1, 3)};
+      const Token delim = token(TokenKind::RightDelim, pos_ + 1, pos_ + 4, true);
       pos_ += 1 + kTrimmedRightDelim.size();
       in_action_ = false;
       trim_next_text_ = true;
@@ -300,13 +309,18 @@ Token Lexer::lex_unrecognized(bool /*space_before*/) {
 }
 
 Token Lexer::make(TokenKind kind, std::size_t start, bool space_before) const {
-  return Token{kind, space_before, start, input_.substr(start, pos_ - start)};
+  return token(kind, start, pos_, space_before);
+}
+
+Token Lexer::token(TokenKind kind, std::size_t start, std::size_t end, bool space_before) const {
+  return Token{kind, space_before, static_cast<std::uint32_t>(start),
+               std::string_view(input_.data() + start, end - start)};
 }
 
 Token Lexer::fail(std::size_t pos, std::string description) {
   error_ = std::move(description);
   finished_ = true;
-  last_ = Token{TokenKind::Error, false, pos, error_};
+  last_ = Token{TokenKind::Error, false, static_cast<std::uint32_t>(pos), error_};
   return last_;
 }
 

@@ -38,7 +38,9 @@ class Lexer {
   Token lex_word(bool space_before);
   Token lex_unrecognized(bool space_before);
 
+  // The token of bytes [start, pos_), or [start, end).
   Token make(TokenKind kind, std::size_t start, bool space_before = false) const;
+  Token token(TokenKind kind, std::size_t start, std::size_t end, bool space_before = false) const;
   Token fail(std::size_t pos, std::string description);
   bool at(std::size_t pos, std::string_view s) const { return input_.substr(pos).starts_with(s); }
   char peek_at(std::size_t pos) const { return pos < input_.size() ? input_[pos] : '\0'; }

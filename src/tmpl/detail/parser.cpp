@@ -77,6 +77,11 @@ bool Parser<Backend>::unexpected(const Token& token, std::string_view context) {
 }
 
 template <class Backend>
+bool Parser<Backend>::missing_value(const Token& token, PipeContext context) {
+  return fail(token.pos, "missing value for " + std::string(context_name(context)));
+}
+
+template <class Backend>
 bool Parser<Backend>::enter_nesting(std::size_t pos) {
   if (++nesting_ > kMaxNesting) {
     return fail(pos, "nesting too deep: more than " + std::to_string(kMaxNesting) + " levels");
@@ -448,7 +453,6 @@ bool Parser<Backend>::run_pipelines(Stop stop) {
   while (!frames_.empty()) {
     if (stop == Stop::AfterOperand && frames_.size() == 1 && frames_[0].operands > 0) return true;
     PipeFrame& frame = frames_.back();
-    const std::string_view name = context_name(frame.context);
     const Token& token = peek();
     if (frame.in_command) {
       if (frame.operands > 0) {
@@ -467,7 +471,7 @@ bool Parser<Backend>::run_pipelines(Stop stop) {
     }
     const bool none_yet = frame.commands == 0;
     if (token.kind == frame.end_kind) {
-      if (none_yet) return fail(token.pos, "missing value for " + std::string(name));
+      if (none_yet) return missing_value(token, frame.context);
       if (frame.after_pipe_sign) return fail(token.pos, "missing command after |");
       next();
       if (!finish_pipeline(frame)) return false;
@@ -481,9 +485,9 @@ bool Parser<Backend>::run_pipelines(Stop stop) {
       case TokenKind::RightParen:
         return fail(token.pos, "unexpected right paren");
       case TokenKind::EndOfInput:
-        return unexpected(token, name);
+        return unexpected(token, context_name(frame.context));
       case TokenKind::Pipe:
-        if (none_yet) return fail(token.pos, "missing value for " + std::string(name));
+        if (none_yet) return missing_value(token, frame.context);
         if (frame.after_pipe_sign) return fail(token.pos, "missing command after |");
         next();
         frame.after_pipe_sign = true;
@@ -491,7 +495,7 @@ bool Parser<Backend>::run_pipelines(Stop stop) {
       default:
         break;
     }
-    if (!none_yet && !frame.after_pipe_sign) return unexpected(token, name);
+    if (!none_yet && !frame.after_pipe_sign) return unexpected(token, context_name(frame.context));
     frame.in_command = true;
     frame.operands = 0;
     backend_.command_begin(token.pos, frame.commands > 0);

@@ -138,6 +138,7 @@ class Parser {
   // Errors: the first one recorded wins.
   bool fail(std::size_t pos, std::string description);
   bool unexpected(const Token& token, std::string_view context);
+  bool missing_value(const Token& token, PipeContext context);
   static std::string describe(const Token& token);
   bool enter_nesting(std::size_t pos);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace tmpl::detail {
@@ -45,7 +46,7 @@ enum class TokenKind : unsigned char {
 struct Token {
   TokenKind kind = TokenKind::EndOfInput;
   bool space_before = false;  // inside an action: white space precedes the token
-  std::size_t pos = 0;        // byte offset of the token in the template text
+  std::uint32_t pos = 0;      // byte offset of the token in the template text
   std::string_view text;      // the token as written (see TokenKind for Text and Error)
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,17 @@ struct ValueAccess {
     cut.scalar_.items = v.scalar_.items + from;
     cut.size_ = to - from;
     return cut;
+  }
+
+  // The items of a list; none for a value of another kind.
+  static std::span<const Value> items(const Value& v) {
+    if (v.kind_ != Kind::List) return {};
+    return std::span<const Value>(v.scalar_.items, v.size_);
+  }
+
+  // The fields of `v`, which must be a record.
+  static const RecordData& record(const Value& v) {
+    return static_cast<const RecordBlock*>(v.block_)->data;
   }
 
   // Variable slots: a slot whose declaration has not run holds this mark.

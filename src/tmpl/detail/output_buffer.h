@@ -1,0 +1,40 @@
+// Rendered text on its way to the sink: the many small pieces of a rendering
+// are gathered in one block of fixed size, so that each costs one copy and
+// the sink sees few, large writes.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace tmpl::detail {
+
+class OutputBuffer {
+ public:
+  // Takes the block; until then there is no room. May throw std::bad_alloc.
+  void allocate(std::size_t capacity) {
+    bytes_ = std::make_unique_for_overwrite<char[]>(capacity);
+    capacity_ = capacity;
+    size_ = 0;
+  }
+
+  bool has_room(std::size_t n) const { return n <= capacity_ - size_; }
+  // Appends `text`, which must fit (has_room).
+  void append(std::string_view text) {
+    if (!text.empty()) std::memcpy(bytes_.get() + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view view() const { return std::string_view(bytes_.get(), size_); }
+  void clear() { size_ = 0; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
+}  // namespace tmpl::detail
