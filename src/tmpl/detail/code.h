@@ -108,6 +108,42 @@ class CodeBuffer {
   std::size_t capacity_ = 0;
 };
 
+// The bytes of one short instruction, or of a part of one, gathered in a
+// local array and then appended to the code in one piece: cheaper than
+// growing the code field by field. Room for the longest run of fields that
+// the compiler gathers (eight fields with variable-length numbers of up to
+// ten bytes each).
+class InstructionBytes {
+ public:
+  static constexpr std::size_t kCapacity = 48;
+
+  void op(Op op) { put(static_cast<std::uint8_t>(op)); }
+  void u8(std::uint8_t v) { put(v); }
+  // Gives the offset of the field within these bytes.
+  std::size_t u32(std::uint32_t v) {
+    const std::size_t at = size_;
+    std::memcpy(bytes_ + size_, &v, 4);
+    size_ += 4;
+    return at;
+  }
+  void v(std::uint64_t v) {
+    while (v >= 0x80) {
+      put(static_cast<std::uint8_t>(v | 0x80));
+      v >>= 7;
+    }
+    put(static_cast<std::uint8_t>(v));
+  }
+
+  const std::uint8_t* data() const { return bytes_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  void put(std::uint8_t byte) { bytes_[size_++] = byte; }
+
+  std::uint8_t bytes_[kCapacity];
+  std::size_t size_ = 0;
+};
+
 class CodeWriter {
  public:
   explicit CodeWriter(CodeBuffer& code) : code_(code) {}
@@ -141,6 +177,12 @@ class CodeWriter {
     this->v((bits << 1) ^ (v < 0 ? ~std::uint64_t{0} : 0));
   }
   void f64(double v) { std::memcpy(code_.extend(8), &v, 8); }
+  // Gives the offset where the bytes start.
+  std::uint32_t append(const InstructionBytes& bytes) {
+    const std::uint32_t at = offset();
+    std::memcpy(code_.extend(bytes.size()), bytes.data(), bytes.size());
+    return at;
+  }
 
   void patch(std::uint32_t at, std::uint32_t v) { std::memcpy(code_.data() + at, &v, 4); }
   void patch_u8(std::uint32_t at, std::uint8_t v) { code_.data()[at] = v; }

@@ -22,8 +22,10 @@ Compiler::Compiler(TemplateSet& set) : set_(set), code_(set.code) {
 // ---- code ----
 
 void Compiler::emit_pos(Op op, std::size_t pos) {
-  code_.op(op);
-  code_.u32(static_cast<std::uint32_t>(pos));
+  InstructionBytes bytes;
+  bytes.op(op);
+  bytes.u32(static_cast<std::uint32_t>(pos));
+  code_.append(bytes);
 }
 
 std::uint32_t Compiler::emit_jump(Op op) {
@@ -61,24 +63,29 @@ void Compiler::emit_text(Op op, std::string_view text) {
 
 void Compiler::emit_steps(std::size_t pos, std::uint32_t receiver, std::string_view steps,
                           std::size_t count, bool final, Command* command) {
-  emit_pos(Op::Steps, pos);
-  code_.v(receiver);
-  code_.u32(static_cast<std::uint32_t>(steps.data() - set_.text.data()));
-  code_.v(count);
-  const std::uint32_t call = code_.u32(kNotCalled);
-  code_.u8(final ? 1 : 0);
-  const std::uint32_t skip = code_.u32(0);
+  InstructionBytes head;
+  head.op(Op::Steps);
+  head.u32(static_cast<std::uint32_t>(pos));
+  head.v(receiver);
+  head.u32(static_cast<std::uint32_t>(steps.data() - set_.text.data()));
+  head.v(count);
+  const std::size_t call = head.u32(kNotCalled);
+  head.u8(final ? 1 : 0);
+  const std::size_t skip = head.u32(0);
+  const std::uint32_t start = code_.append(head);
   std::size_t at = 0;
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t end = steps.find('.', at + 1);
     if (end == std::string_view::npos) end = steps.size();
-    code_.v(end - at - 1);
-    code_.u8(0);  // the lookup hint, learnt at run time
+    InstructionBytes name;
+    name.v(end - at - 1);
+    name.u8(0);  // the lookup hint, learnt at run time
+    code_.append(name);
     at = end;
   }
   if (command != nullptr) {
-    command->steps_call = call;
-    command->steps_skip = skip;
+    command->steps_call = start + static_cast<std::uint32_t>(call);
+    command->steps_skip = start + static_cast<std::uint32_t>(skip);
   }
 }
 
@@ -345,8 +352,11 @@ void Compiler::finish() {
 // ---- statements ----
 
 void Compiler::text(const Token& token) {
-  emit_pos(Op::Text, token.pos);
-  code_.v(token.text.size());
+  InstructionBytes bytes;
+  bytes.op(Op::Text);
+  bytes.u32(token.pos);
+  bytes.v(token.text.size());
+  code_.append(bytes);
 }
 
 void Compiler::action_begin(const Token&) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -48,15 +49,33 @@ struct Member {
   const Method* method = nullptr;
 };
 
+// Whether two names are the same. Names are short: comparing them eight
+// bytes at a time here costs less than a call of memcmp.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 Member find_member(const RecordType& type, std::string_view name, std::uint8_t& hint_byte) {
   std::atomic_ref<std::uint8_t> hint(hint_byte);
   const std::size_t fields = type.fields.size();
   if (const unsigned h = hint.load(std::memory_order_relaxed); h != 0) {
     const std::size_t member = h - 1;
     if (member < fields) {
-      if (type.fields[member] == name) return Member{static_cast<int>(member), nullptr};
+      if (same_name(type.fields[member], name)) return Member{static_cast<int>(member), nullptr};
     } else if (member - fields < type.methods.size() &&
-               type.methods[member - fields].name == name) {
+               same_name(type.methods[member - fields].name, name)) {
       return Member{-1, &type.methods[member - fields]};
     }
   }
@@ -64,13 +83,13 @@ Member find_member(const RecordType& type, std::string_view name, std::uint8_t& 
     if (member < 255) hint.store(static_cast<std::uint8_t>(member + 1), std::memory_order_relaxed);
   };
   for (std::size_t i = 0; i < fields; ++i) {
-    if (type.fields[i] == name) {
+    if (same_name(type.fields[i], name)) {
       remember(i);
       return Member{static_cast<int>(i), nullptr};
     }
   }
   for (std::size_t i = 0; i < type.methods.size(); ++i) {
-    if (type.methods[i].name == name) {
+    if (same_name(type.methods[i].name, name)) {
       remember(fields + i);
       return Member{-1, &type.methods[i]};
     }

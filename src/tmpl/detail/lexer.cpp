@@ -71,7 +71,7 @@ constexpr std::array<Keyword, 13> kKeywords{{
 
 }  // namespace
 
-Token Lexer::next() {
+Token Lexer::next_outside_action() {
   if (finished_) return last_;
   for (;;) {
     if (in_action_) return lex_in_action();

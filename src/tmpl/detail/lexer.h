@@ -21,13 +21,18 @@ class Lexer {
       : input_(input), pos_(start), in_action_(in_action), action_start_(start) {}
 
   // The next token. After an Error or EndOfInput token, every further call
-  // returns that same token again.
-  Token next();
+  // returns that same token again. Most tokens are inside actions: those
+  // take the short way.
+  Token next() {
+    if (in_action_ && !finished_) return lex_in_action();
+    return next_outside_action();
+  }
 
   // The byte offset reached so far.
   std::size_t position() const { return pos_; }
 
  private:
+  Token next_outside_action();
   Token lex_text();
   std::optional<Token> lex_left_delim();
   bool skip_comment(std::size_t delim_pos);
