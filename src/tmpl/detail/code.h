@@ -52,6 +52,8 @@ enum class Op : std::uint8_t {
   Steps,            // pos receiver:v steps_at:u32 count:v call:u32 final:u8 skip:u32, then
                     // per step len:v hint:u8; fields and methods, from the names at
                     // steps_at, of slot receiver-1 (or of the top when receiver is 0)
+  PrintSteps,       // as Steps, not called, then as Print of the chain's value at the same
+                    // pos: one instruction for an action such as {{.Name}} or {{$x.Name}}
   ArgInt,           // pos index:v value:z   a number constant for parameter `index`
   ArgFloat,         // pos index:v value:f64
   ArgBool,          // pos index:v value:u8

@@ -1,6 +1,7 @@
 #include "tmpl/detail/compiler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -84,6 +85,7 @@ void Compiler::emit_steps(std::size_t pos, std::uint32_t receiver, std::string_v
     at = end;
   }
   if (command != nullptr) {
+    command->steps_at = start;
     command->steps_call = start + static_cast<std::uint32_t>(call);
     command->steps_skip = start + static_cast<std::uint32_t>(skip);
   }
@@ -359,13 +361,23 @@ void Compiler::text(const Token& token) {
   code_.append(bytes);
 }
 
+// The position that the Steps instruction at `at` reports.
+std::uint32_t Compiler::chain_pos(std::uint32_t at) const {
+  std::uint32_t pos;
+  std::memcpy(&pos, set_.code.data() + at + 1, 4);
+  return pos;
+}
+
 void Compiler::action_begin(const Token&) {
   action_code_ = code_.offset();
   last_push_int_ = kNone;
+  last_chain_end_ = kNone;
 }
 
 // An action prints its value unless it declares or assigns a variable. An
-// action that is one integer constant prints it with one instruction.
+// action that is one integer constant prints it with one instruction; one
+// whose only command is a chain of field names (after the value it starts
+// from) prints the chain's value in the chain's own instruction.
 void Compiler::action_end() {
   if (last_decls_.count > 0) {
     emit_pos(Op::Discard, last_command_pos_);
@@ -375,6 +387,10 @@ void Compiler::action_end() {
     code_.truncate(action_code_);
     emit_pos(Op::PrintInt, last_int_pos_);
     code_.z(last_int_);
+    return;
+  }
+  if (last_chain_end_ == code_.offset() && chain_pos(last_chain_) == last_command_pos_) {
+    code_.patch_u8(last_chain_, static_cast<std::uint8_t>(Op::PrintSteps));
     return;
   }
   emit_pos(Op::Print, last_command_pos_);
@@ -696,6 +712,10 @@ void Compiler::command_end() {
         code_.u8(command.has_final ? 1 : 0);
       }
       patch_here(command.steps_skip);
+      if (command.args == 0 && !command.has_final) {
+        last_chain_ = command.steps_at;
+        last_chain_end_ = code_.offset();
+      }
       break;
     case Form::Call:
       emit_pos(Op::CallBuiltin, command.pos);

@@ -147,6 +147,7 @@ class Compiler {
     Operand simple;                     // Simple
     std::uint32_t simple_text = kNone;  // Simple string: its pooled copy, when it has one
     std::uint32_t guard = 0;            // Paren: the Guard's armed byte
+    std::uint32_t steps_at = 0;         // Chain: where its Steps starts
     std::uint32_t steps_call = 0;       // Chain: the patched operands of Steps
     std::uint32_t steps_skip = 0;
     Builtin fn = Builtin::And;  // Call, AndOr
@@ -170,6 +171,7 @@ class Compiler {
   void emit_pos(Op op, std::size_t pos);
   void emit_step(std::size_t pos) { emit_pos(Op::Step, pos); }
   std::uint32_t emit_jump(Op op);
+  std::uint32_t chain_pos(std::uint32_t at) const;
   void patch_here(std::uint32_t at) { code_.patch(at, code_.offset()); }
   void emit_unset(std::uint32_t from, std::uint32_t to);
   // Field names of a chain; `receiver` is the slot plus one of the value they
@@ -214,6 +216,8 @@ class Compiler {
   std::uint32_t last_push_int_ = kNone;  // where the last PushInt starts
   std::uint32_t last_push_int_end_ = kNone;
   std::uint32_t last_int_pos_ = 0;
+  std::uint32_t last_chain_ = kNone;  // where the last chain without a call starts
+  std::uint32_t last_chain_end_ = kNone;
   std::int64_t last_int_ = 0;
   std::uint32_t last_command_pos_ = 0;
   Declarations last_decls_;

@@ -344,9 +344,10 @@ Evaluator::Outcome Evaluator::execute() {
         stack_.push(ValueAccess::borrowed_text(std::string_view(set_.pool).substr(offset, length)));
         continue;
       }
-      case Op::Steps: {
+      case Op::Steps:
+      case Op::PrintSteps: {
         const std::uint32_t pos = in.u32();
-        if (!steps(in.at(), pos)) return Outcome::Failed;
+        if (!steps(in.at(), pos, op == Op::PrintSteps)) return Outcome::Failed;
       }
         continue;
       case Op::ArgInt: {
@@ -525,8 +526,9 @@ bool Evaluator::call(Element at, std::uint32_t definition) {
 // Selects the field names of a chain one after the other, starting at the
 // value on top of the stack. A method among them is called; the last one,
 // when the chain is called with arguments, is left pending for them. An
-// absent value gives absent all along the chain.
-bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos) {
+// absent value gives absent all along the chain. The chain's value goes on
+// the stack, or with `then_print` is printed as a Print instruction would.
+bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print) {
   CodeReader in(operands);
   const Element at{Element::Kind::Operand, pos};
   current_ = at;
@@ -568,6 +570,7 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos) {
         if (final) stack_.drop();
         pc_ = set_.code.data() + skip;
       }
+      if (then_print) return print_chain(pos, Value());
       stack_.push(Value());
       return true;
     }
@@ -612,8 +615,16 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos) {
     return false;
   }
   pc_ = in.at();
+  if (then_print) return print_chain(pos, *current);
   stack_.push(*current);
   return true;
+}
+
+// What a Print right after the chain would do, with its dispatch counted.
+bool Evaluator::print_chain(std::uint32_t pos, const Value& value) {
+  work_ += kInstructionWork;
+  const Element at{Element::Kind::Command, pos};
+  return count_step(at) && print(at, value);
 }
 
 bool Evaluator::call_method_now(Element at, const Value& receiver, const Method& method,

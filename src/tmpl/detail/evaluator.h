@@ -58,7 +58,8 @@ class Evaluator {
   // Instructions that take more than a few lines.
   bool print(Element at, const Value& value);
   bool call(Element at, std::uint32_t definition);
-  bool steps(const std::uint8_t* operands, std::uint32_t pos);
+  bool steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print);
+  bool print_chain(std::uint32_t pos, const Value& value);
   bool call_method_now(Element at, const Value& receiver, const Method& method,
                        std::span<const Value> args, Value& result);
   bool method_constant(Element at, std::size_t index, const Value& constant,

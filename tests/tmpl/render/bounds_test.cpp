@@ -168,6 +168,26 @@ TEST(WorkBoundTest, WithinTheBoundRendersWhole) {
   EXPECT_EQ(outcome.output, "    1    2");
 }
 
+// An action that prints a chain of field names is one step, whether the
+// chain starts at the dot or at a variable: the bound stops at the action
+// after the last one it allows, naming it.
+class PrintedChainStepTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(PrintedChainStepTest, EachActionIsOneStep) {
+  const std::string action = GetParam();
+  RenderLimits limits;
+  limits.max_steps = 3;
+  Outcome outcome = render_with(repeat(action, 5), model(), limits);
+  EXPECT_EQ(outcome.output, repeat("sbc0-p.c.d", 3));
+  const std::string element = action.substr(2, action.size() - 4);
+  EXPECT_EQ(outcome.error, error_at(1, static_cast<int>(3 * action.size() + 2), element,
+                                    "rendering exceeded 3 steps (runaway recursion or loops?)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, PrintedChainStepTest,
+                         testing::Values("{{.SbcCurrent.Hostname}}", "{{$.SbcCurrent.Hostname}}",
+                                         "{{(.SbcCurrent).Hostname}}"));
+
 // Values nested deeper than the stack can print end the rendering instead
 // of the process.
 TEST(StackBoundTest, DeeplyNestedValuesFailToPrint) {
