@@ -138,6 +138,7 @@ class InstructionBytes {
 
   const std::uint8_t* data() const { return bytes_; }
   std::size_t size() const { return size_; }
+  std::size_t room() const { return kCapacity - size_; }
 
  private:
   void put(std::uint8_t byte) { bytes_[size_++] = byte; }

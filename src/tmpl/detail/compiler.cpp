@@ -73,17 +73,22 @@ void Compiler::emit_steps(std::size_t pos, std::uint32_t receiver, std::string_v
   const std::size_t call = head.u32(kNotCalled);
   head.u8(final ? 1 : 0);
   const std::size_t skip = head.u32(0);
-  const std::uint32_t start = code_.append(head);
+  const std::uint32_t start = code_.offset();
+  // Each name: its length and the lookup hint, learnt at run time.
+  constexpr std::size_t kNameBytes = 11;
   std::size_t at = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    std::size_t end = steps.find('.', at + 1);
-    if (end == std::string_view::npos) end = steps.size();
-    InstructionBytes name;
-    name.v(end - at - 1);
-    name.u8(0);  // the lookup hint, learnt at run time
-    code_.append(name);
+    std::size_t end = at + 1;
+    while (end < steps.size() && steps[end] != '.') ++end;
+    if (head.room() < kNameBytes) {
+      code_.append(head);
+      head = InstructionBytes();
+    }
+    head.v(end - at - 1);
+    head.u8(0);
     at = end;
   }
+  code_.append(head);
   if (command != nullptr) {
     command->steps_at = start;
     command->steps_call = start + static_cast<std::uint32_t>(call);

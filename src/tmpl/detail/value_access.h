@@ -95,6 +95,27 @@ struct ValueAccess {
     return v;
   }
   static bool is_unset(const Value& v) { return (v.flags_ & kUnset) != 0; }
+
+  // Lets go of what `v` holds: it becomes absent.
+  static void make_absent(Value& v) {
+    v.release();
+    v.kind_ = Kind::Absent;
+    v.flags_ = 0;
+    v.scalar_.i = 0;
+    v.size_ = 0;
+  }
+
+  // Copies `v` into `target`, which must hold nothing (an absent Value, as
+  // every entry above the top of the evaluator's stack is): there is no
+  // count to let go of first.
+  static void copy_into_empty(Value& target, const Value& v) {
+    target.kind_ = v.kind_;
+    target.flags_ = v.flags_;
+    target.block_ = v.block_;
+    target.scalar_ = v.scalar_;
+    target.size_ = v.size_;
+    target.retain();
+  }
 };
 
 }  // namespace tmpl::detail

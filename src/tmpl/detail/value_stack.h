@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "tmpl/detail/value_access.h"
 #include "tmpl/value.h"
 
 namespace tmpl::detail {
@@ -23,7 +24,7 @@ class ValueStack {
   // May throw std::bad_alloc when the room has to grow.
   void push(const Value& value) {
     if (size_ == capacity_) grow();
-    items_[size_++] = value;
+    ValueAccess::copy_into_empty(items_[size_++], value);
   }
   void push(Value&& value) {
     if (size_ == capacity_) grow();
@@ -32,7 +33,7 @@ class ValueStack {
   // Takes the top off the stack.
   Value pop() { return std::move(items_[--size_]); }
   // Drops the top.
-  void drop() { items_[--size_] = Value(); }
+  void drop() { ValueAccess::make_absent(items_[--size_]); }
   // Drops entries until `size` are left.
   void truncate(std::size_t size) {
     while (size_ > size) drop();
