@@ -78,8 +78,11 @@ void Compiler::emit_steps(std::size_t pos, std::uint32_t receiver, std::string_v
   constexpr std::size_t kNameBytes = 11;
   std::size_t at = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    std::size_t end = at + 1;
-    while (end < steps.size() && steps[end] != '.') ++end;
+    std::size_t end = steps.size();  // the last name ends the chain
+    if (i + 1 < count) {
+      end = at + 1;
+      while (end < steps.size() && steps[end] != '.') ++end;
+    }
     if (head.room() < kNameBytes) {
       code_.append(head);
       head = InstructionBytes();

@@ -49,22 +49,35 @@ struct Member {
   const Method* method = nullptr;
 };
 
-// Whether two names are the same. Names are short: comparing them eight
-// bytes at a time here costs less than a call of memcmp.
+// Bytes [at, at+N) of `s` as one number, for comparing.
+template <typename Word>
+Word word_at(std::string_view s, std::size_t at) {
+  Word word;
+  std::memcpy(&word, s.data() + at, sizeof word);
+  return word;
+}
+
+// Whether two names are the same. Names are short: comparing them here a
+// word at a time (the last word overlapping the one before) costs less
+// than a call of memcmp.
 bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  std::size_t i = 0;
-  for (; i + 8 <= a.size(); i += 8) {
-    std::uint64_t x;
-    std::uint64_t y;
-    std::memcpy(&x, a.data() + i, 8);
-    std::memcpy(&y, b.data() + i, 8);
-    if (x != y) return false;
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8) {
+    for (std::size_t at = 0; at + 8 < n; at += 8) {
+      if (word_at<std::uint64_t>(a, at) != word_at<std::uint64_t>(b, at)) return false;
+    }
+    return word_at<std::uint64_t>(a, n - 8) == word_at<std::uint64_t>(b, n - 8);
   }
-  for (; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+  if (n >= 4) {
+    return word_at<std::uint32_t>(a, 0) == word_at<std::uint32_t>(b, 0) &&
+           word_at<std::uint32_t>(a, n - 4) == word_at<std::uint32_t>(b, n - 4);
   }
-  return true;
+  if (n >= 2) {
+    return word_at<std::uint16_t>(a, 0) == word_at<std::uint16_t>(b, 0) &&
+           word_at<std::uint16_t>(a, n - 2) == word_at<std::uint16_t>(b, n - 2);
+  }
+  return n == 0 || a[0] == b[0];
 }
 
 Member find_member(const RecordType& type, std::string_view name, std::uint8_t& hint_byte) {

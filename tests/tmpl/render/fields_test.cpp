@@ -2,6 +2,10 @@
 // arguments, and how results print.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "sample_model.h"
 
 namespace tmpl::sample {
@@ -147,6 +151,43 @@ TEST(CurrentNodeTest, EachRenderingSeesItsOwnCurrentNode) {
     ASSERT_TRUE(render(loaded.value(), model(current), out).ok());
     EXPECT_EQ(out.str(), (current == 0 ? "sbc0-p.c.d 2" : "sbc1-p.c.d 2"));
   }
+}
+
+// Field names of one length that differ in a single byte (at the start, in
+// the middle, at the end) each find their own field: the first time an
+// action meets them and again when the template runs once more.
+TEST(FieldNamesTest, NamesThatDifferInOneByteFindTheirOwnFields) {
+  std::vector<std::string> names;
+  for (std::size_t length = 1; length <= 20; ++length) {
+    const std::string same(length, 'a');
+    names.push_back(same);
+    for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+      std::string name = same;
+      name[at] = 'b';
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  }
+  const RecordType type{"names", names, {}};
+  std::vector<Value> values;
+  std::string text;
+  std::string expected;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    values.push_back(Value::integer(static_cast<std::int64_t>(i)));
+    text += "{{." + names[i] + "}} ";
+    expected += std::to_string(i) + " ";
+  }
+  base::Result<Value> record = Value::record(type, values);
+  ASSERT_TRUE(record.ok());
+  base::Result<Template> loaded = parse("t.tmpl", text);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text;
+  for (int pass = 0; pass < 2; ++pass) {
+    StringSink out;
+    base::Status rendered = render(loaded.value(), record.value(), out);
+    EXPECT_TRUE(rendered.ok()) << rendered.error().text;
+    EXPECT_EQ(out.str(), expected);
+  }
+  Rendered missing = render_text("{{.aaaac}}", record.value());
+  EXPECT_EQ(missing.error, error_at(1, 2, ".aaaac", "can't evaluate field aaaac in type names"));
 }
 
 }  // namespace
