@@ -41,10 +41,9 @@ std::size_t regular_file_size(int fd) {
 
 // What to make room for first: the size of a regular file (plus one byte, to
 // see its end in one read), else a modest start that grows as needed.
-std::size_t first_capacity(int fd) {
-  std::size_t size = regular_file_size(fd);
-  if (size == 0) return kFirstReadBytes;
-  return std::min(size, kMaxInputFileBytes) + 1;
+std::size_t first_capacity(std::size_t regular_size) {
+  if (regular_size == 0) return kFirstReadBytes;
+  return std::min(regular_size, kMaxInputFileBytes) + 1;
 }
 
 }  // namespace
@@ -56,10 +55,11 @@ Error system_error(const char* op, const std::string& path, int err) {
 Result<std::string> read_file(const std::string& path) {
   OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.fd() < 0) return system_error("open", path, errno);
-  if (regular_file_size(file.fd()) > kMaxInputFileBytes) return too_large(path);
+  const std::size_t regular_size = regular_file_size(file.fd());
+  if (regular_size > kMaxInputFileBytes) return too_large(path);
   // Reads straight into the result; one byte past the bound tells a file
   // that is too large from one that fills it exactly.
-  std::string content(first_capacity(file.fd()), '\0');
+  std::string content(first_capacity(regular_size), '\0');
   std::size_t used = 0;
   for (;;) {
     if (used == content.size()) {

@@ -85,47 +85,27 @@ struct ValueAccess;
 class Value {
  public:
   Value() noexcept = default;  // absent
-  Value(const Value& other) noexcept
-      : kind_(other.kind_),
-        flags_(other.flags_),
-        block_(other.block_),
-        scalar_(other.scalar_),
-        size_(other.size_) {
+  Value(const Value& other) noexcept {
+    copy_contents(other);
     retain();
   }
-  Value(Value&& other) noexcept
-      : kind_(other.kind_),
-        flags_(other.flags_),
-        block_(other.block_),
-        scalar_(other.scalar_),
-        size_(other.size_) {
-    other.block_ = nullptr;
-    other.kind_ = Kind::Absent;
-    other.flags_ = 0;
+  Value(Value&& other) noexcept {
+    copy_contents(other);
+    other.forget_contents();
   }
   Value& operator=(const Value& other) noexcept {
     if (this != &other) {
       other.retain();
       release();
-      kind_ = other.kind_;
-      flags_ = other.flags_;
-      block_ = other.block_;
-      scalar_ = other.scalar_;
-      size_ = other.size_;
+      copy_contents(other);
     }
     return *this;
   }
   Value& operator=(Value&& other) noexcept {
     if (this != &other) {
       release();
-      kind_ = other.kind_;
-      flags_ = other.flags_;
-      block_ = other.block_;
-      scalar_ = other.scalar_;
-      size_ = other.size_;
-      other.block_ = nullptr;
-      other.kind_ = Kind::Absent;
-      other.flags_ = 0;
+      copy_contents(other);
+      other.forget_contents();
     }
     return *this;
   }
@@ -199,6 +179,20 @@ class Value {
   };
   Value(Kind kind, Scalar scalar) noexcept : kind_(kind), scalar_(scalar) {}
 
+  // Takes every member of `other` as it is, without counting a reference.
+  void copy_contents(const Value& other) noexcept {
+    kind_ = other.kind_;
+    flags_ = other.flags_;
+    block_ = other.block_;
+    scalar_ = other.scalar_;
+    size_ = other.size_;
+  }
+  // Leaves an absent value that owns nothing (after its contents moved away).
+  void forget_contents() noexcept {
+    block_ = nullptr;
+    kind_ = Kind::Absent;
+    flags_ = 0;
+  }
   void retain() const noexcept {
     if (block_ != nullptr) ++block_->refs;
   }

@@ -20,23 +20,6 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 const char kExcessiveAliasing[] = "[log] yaml: document contains excessive aliasing\n";
 
-// Limits that the kernel enforces do not mix with the shadow memory of the
-// sanitizers or with a wrapper such as valgrind.
-bool limits_apply() {
-#if defined(__SANITIZE_ADDRESS__)
-  return false;
-#else
-  return !wrapped();
-#endif
-}
-
-std::string repeat(const std::string& piece, std::size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
 // A flow list of `count` copies of `item`.
 std::string flow_list(const std::string& item, std::size_t count) {
   std::string list = "[";

@@ -21,22 +21,6 @@ constexpr unsigned long kMiB = 1024;  // in KiB, as the limits take them
 // A guard against a hang, far above what any case takes.
 constexpr double kHangSeconds = 120;
 
-// Limits that the kernel enforces do not mix with the shadow memory of the
-// sanitizers or with a wrapper such as valgrind.
-bool limits_apply() {
-#if defined(__SANITIZE_ADDRESS__)
-  return false;
-#else
-  return !wrapped();
-#endif
-}
-
-std::string repeat(const std::string& piece, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
 struct Rendered {
   RunResult result;
   std::string first;
@@ -93,8 +77,7 @@ TEST_P(HostileTemplates, EndWithOneRenderingFailure) {
   if (c.each_pass.empty()) {
     EXPECT_EQ(run.first, "");
   } else {
-    EXPECT_EQ(run.first,
-              repeat(c.each_pass, static_cast<int>(run.first.size() / c.each_pass.size())));
+    EXPECT_EQ(run.first, repeat(c.each_pass, run.first.size() / c.each_pass.size()));
   }
   EXPECT_EQ(run.second, "");
 }

@@ -230,6 +230,21 @@ bool wrapped() {
   return std::getenv("PSAPGEN_E2E_WRAPPER") != nullptr;
 }
 
+bool limits_apply() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#else
+  return !wrapped();
+#endif
+}
+
+std::string repeat(const std::string& piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 std::string fixture(const std::string& name) {
   std::ifstream in(fs::path(PSAPGEN_FIXTURES) / name, std::ios::binary);
   if (!in) throw std::runtime_error("missing fixture " + name);

@@ -2,6 +2,7 @@
 // leaves: exit status, standard output, standard error and files.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +63,14 @@ class Scratch {
 // Whether the runs go through PSAPGEN_E2E_WRAPPER (valgrind, say), which
 // chooses argv[0] itself and cannot start in a removed folder.
 bool wrapped();
+
+// Whether limits that the kernel enforces (ulimit -v, -s) can be set for a
+// run: they do not mix with the shadow memory of the sanitizers or with a
+// wrapper.
+bool limits_apply();
+
+// `piece` written `times` times in a row.
+std::string repeat(const std::string& piece, std::size_t times);
 
 // The fixture file `name` from tests/e2e/fixtures.
 std::string fixture(const std::string& name);

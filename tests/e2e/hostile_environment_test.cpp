@@ -31,16 +31,6 @@ std::string whole_file(const std::string& path) {
   return content.str();
 }
 
-// Limits that the kernel enforces do not mix with the shadow memory of the
-// sanitizers or with a wrapper such as valgrind.
-bool limits_apply() {
-#if defined(__SANITIZE_ADDRESS__)
-  return false;
-#else
-  return !wrapped();
-#endif
-}
-
 // The node files of a normal run of the examples, for comparison.
 class ExampleRun : public testing::Test {
  protected:

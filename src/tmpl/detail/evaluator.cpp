@@ -354,7 +354,7 @@ Evaluator::Outcome Evaluator::execute() {
         const std::uint32_t offset = in.u32();
         const std::size_t length = in.size();
         pc_ = in.at();
-        stack_.push(ValueAccess::borrowed_text(std::string_view(set_.pool).substr(offset, length)));
+        stack_.push(ValueAccess::borrowed_text(pooled_at(offset, length)));
         continue;
       }
       case Op::Steps:
@@ -400,9 +400,8 @@ Evaluator::Outcome Evaluator::execute() {
         const std::uint32_t offset = in.u32();
         const std::size_t length = in.size();
         pc_ = in.at();
-        const std::string_view text = op == Op::ArgText
-                                          ? text_at(offset, length)
-                                          : std::string_view(set_.pool).substr(offset, length);
+        const std::string_view text =
+            op == Op::ArgText ? text_at(offset, length) : pooled_at(offset, length);
         const std::string written = element_text(set_.text, at);
         if (!(method_constant(at, index, ValueAccess::borrowed_text(text), written)))
           return Outcome::Failed;

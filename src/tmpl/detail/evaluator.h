@@ -107,6 +107,10 @@ class Evaluator {
   std::string_view text_at(std::size_t offset, std::size_t length) const {
     return std::string_view(set_.text.data() + offset, length);
   }
+  // Bytes of the pool of literal texts that the code refers to.
+  std::string_view pooled_at(std::size_t offset, std::size_t length) const {
+    return std::string_view(set_.pool).substr(offset, length);
+  }
   Value& slot(std::size_t index) { return slots_[frames_.back().slot_base + index]; }
 
   const TemplateSet& set_;

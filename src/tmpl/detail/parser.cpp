@@ -1,5 +1,6 @@
 #include "tmpl/detail/parser.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "tmpl/detail/compiler.h"
@@ -101,9 +102,8 @@ base::Status Parser<Backend>::parse_template() {
     Token token = next();
     if (token.kind == TokenKind::Text) {
       if (opens_.back().only_space) {
-        for (char c : token.text) {
-          if (!is_template_space(c)) opens_.back().only_space = false;
-        }
+        opens_.back().only_space =
+            std::all_of(token.text.begin(), token.text.end(), is_template_space);
       }
       backend_.text(token);
       continue;
@@ -670,22 +670,23 @@ bool Parser<Backend>::read_term(const Token& token, Operand& operand) {
 
 template <class Backend>
 void Parser<Backend>::reread_operand(std::size_t pos) {
-  checks_ = false;
-  lexer_ = Lexer(text_, pos, true);
-  frames_.assign(1, PipeFrame{PipeContext::Command, TokenKind::RightDelim});
-  frames_.back().in_command = true;
-  backend_.command_begin(pos, false);
-  run_pipelines(Stop::AfterOperand);
+  reread_in_command(pos, Stop::AfterOperand);
 }
 
 template <class Backend>
 void Parser<Backend>::reread_command(std::size_t pos) {
+  reread_in_command(pos, Stop::AfterCommand);
+}
+
+// Reads from `pos`, inside a command of an action, up to `stop`.
+template <class Backend>
+void Parser<Backend>::reread_in_command(std::size_t pos, Stop stop) {
   checks_ = false;
   lexer_ = Lexer(text_, pos, true);
   frames_.assign(1, PipeFrame{PipeContext::Command, TokenKind::RightDelim});
   frames_.back().in_command = true;
   backend_.command_begin(pos, false);
-  run_pipelines(Stop::AfterCommand);
+  run_pipelines(stop);
 }
 
 // An action up to the end of its keyword's pipeline: {{template "x" .}},

@@ -113,6 +113,7 @@ class Parser {
   };
 
   enum class Stop : std::uint8_t { AtPipelineEnd, AfterOperand, AfterCommand };
+  void reread_in_command(std::size_t pos, Stop stop);
 
   // Tokens: the next one, a look at it (valid until the next call), and
   // giving one or two back.

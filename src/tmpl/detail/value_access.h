@@ -109,11 +109,7 @@ struct ValueAccess {
   // every entry above the top of the evaluator's stack is): there is no
   // count to let go of first.
   static void copy_into_empty(Value& target, const Value& v) {
-    target.kind_ = v.kind_;
-    target.flags_ = v.flags_;
-    target.block_ = v.block_;
-    target.scalar_ = v.scalar_;
-    target.size_ = v.size_;
+    target.copy_contents(v);
     target.retain();
   }
 };
