@@ -1,5 +1,6 @@
 #include "base/time_text.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace base {
@@ -10,6 +11,25 @@ std::string date_time_text(const std::tm& when, char date_separator) {
                 date_separator, when.tm_mon + 1, date_separator, when.tm_mday, when.tm_hour,
                 when.tm_min, when.tm_sec);
   return buffer;
+}
+
+std::tm utc_time(std::time_t when) {
+  using namespace std::chrono;
+  const sys_seconds at{seconds{when}};
+  const sys_days day = floor<days>(at);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> time{at - day};
+  const sys_days new_year{date.year() / January / 1};
+  std::tm broken{};
+  broken.tm_year = static_cast<int>(date.year()) - 1900;
+  broken.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+  broken.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+  broken.tm_hour = static_cast<int>(time.hours().count());
+  broken.tm_min = static_cast<int>(time.minutes().count());
+  broken.tm_sec = static_cast<int>(time.seconds().count());
+  broken.tm_wday = static_cast<int>(weekday(day).c_encoding());
+  broken.tm_yday = static_cast<int>((day - new_year).count());
+  return broken;
 }
 
 }  // namespace base

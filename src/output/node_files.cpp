@@ -76,9 +76,7 @@ base::Result<std::string> working_directory() {
 }
 
 std::string utc_timestamp_line(std::time_t when) {
-  std::tm utc{};
-  gmtime_r(&when, &utc);
-  return base::date_time_text(utc, '-') + "\n";
+  return base::date_time_text(base::utc_time(when), '-') + "\n";
 }
 
 base::Status write_node_files(const model::psapData& model, const tmpl::Template& tmpl,

@@ -38,6 +38,10 @@ class TokenScanner {
 }  // namespace
 
 base::Status check_tag_directives(std::string_view bytes) {
+  // A directive starts with '%', whose byte 0x25 is there in every encoding
+  // libyaml reads (UTF-8, UTF-16 either way round). Most files have none:
+  // they need no second scan.
+  if (bytes.find('%') == std::string_view::npos) return {};
   TokenScanner scanner(bytes);
   std::size_t directives = 0;
   for (const yaml_token_t* token = scanner.next(); token != nullptr; token = scanner.next()) {

@@ -198,6 +198,9 @@ TEST_F(Directories, NamesWhatStandsInTheWay) {
   base::Status on_the_way = make_directories(dir_ + "/a/b");
   ASSERT_FALSE(on_the_way.ok());
   EXPECT_EQ(on_the_way.error().text, "mkdir " + dir_ + "/a/b: Not a directory");
+  base::Status deeper = make_directories(dir_ + "/a/b/c");
+  ASSERT_FALSE(deeper.ok());
+  EXPECT_EQ(deeper.error().text, "mkdir " + dir_ + "/a/b: Not a directory");
 }
 
 }  // namespace

@@ -123,6 +123,17 @@ std::string tag_directives(std::size_t count) {
   return yaml;
 }
 
+// ASCII text in UTF-16 with its byte order mark.
+std::string utf16(std::string_view ascii, bool big_endian) {
+  std::string out = big_endian ? std::string("\xFE\xFF") : std::string("\xFF\xFE");
+  for (char c : ascii) {
+    if (big_endian) out += '\0';
+    out += c;
+    if (!big_endian) out += '\0';
+  }
+  return out;
+}
+
 TEST(DecodeBounds, TagDirectivesAreBounded) {
   std::string fitting = tag_directives(kMaxTagDirectives) + "--- {psap:asn: !t0!x 1}\n";
   auto result = decode(fitting);
@@ -136,6 +147,10 @@ TEST(DecodeBounds, TagDirectivesAreBounded) {
       {"one beyond the bound", tag_directives(kMaxTagDirectives + 1) + "---\npsap:asn: 1\n",
        too_many},
       {"a file of directives", tag_directives(100000) + "---\n", too_many},
+      {"UTF-16, little end first",
+       utf16(tag_directives(kMaxTagDirectives + 1) + "---\npsap:asn: 1\n", false), too_many},
+      {"UTF-16, big end first",
+       utf16(tag_directives(kMaxTagDirectives + 1) + "---\npsap:asn: 1\n", true), too_many},
       {"directives under a version directive",
        "%YAML 1.1\n" + tag_directives(kMaxTagDirectives + 1) + "---\n",
        "yaml: line " + std::to_string(kMaxTagDirectives + 2) + ": more than " +

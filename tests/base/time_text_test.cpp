@@ -1,0 +1,58 @@
+#include "base/time_text.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <vector>
+
+namespace {
+
+// The fields that utc_time fills, as gmtime_r gives them.
+void expect_as_gmtime(std::time_t when) {
+  std::tm expected{};
+  ASSERT_NE(gmtime_r(&when, &expected), nullptr) << when;
+  const std::tm got = base::utc_time(when);
+  EXPECT_EQ(got.tm_year, expected.tm_year) << when;
+  EXPECT_EQ(got.tm_mon, expected.tm_mon) << when;
+  EXPECT_EQ(got.tm_mday, expected.tm_mday) << when;
+  EXPECT_EQ(got.tm_hour, expected.tm_hour) << when;
+  EXPECT_EQ(got.tm_min, expected.tm_min) << when;
+  EXPECT_EQ(got.tm_sec, expected.tm_sec) << when;
+  EXPECT_EQ(got.tm_wday, expected.tm_wday) << when;
+  EXPECT_EQ(got.tm_yday, expected.tm_yday) << when;
+  EXPECT_EQ(got.tm_isdst, 0) << when;
+}
+
+TEST(UtcTime, AgreesWithTheCLibraryOnTheDaysThatAreEasyToGetWrong) {
+  const std::vector<std::time_t> instants = {
+      0,             // the epoch
+      -1,            // the second before it
+      -86400,        // a whole day before it
+      951782400,     // 2000-02-29, a leap day of a century year
+      951868799,     // its last second
+      4107542400,    // 2100-03-01: 2100 is no leap year
+      1700000000,    // an ordinary day
+      1798675199,    // the last second of 2026
+      1798675200,    // the first of 2027
+      -62135596800,  // 0001-01-01 00:00:00
+      253402300799,  // 9999-12-31 23:59:59
+  };
+  for (std::time_t when : instants) expect_as_gmtime(when);
+}
+
+TEST(UtcTime, AgreesWithTheCLibraryOverFourCenturies) {
+  // Steps of a little more than a day, so that every hour, weekday and day
+  // of the year comes by, from 1800 to 2200.
+  constexpr std::time_t kStep = 86400 + 3607;
+  for (std::time_t when = -5364662400; when < 7258118400; when += kStep) {
+    expect_as_gmtime(when);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(UtcTime, PrintsAsTheTimestampLine) {
+  EXPECT_EQ(base::date_time_text(base::utc_time(1700000000), '-'), "2023-11-14 22:13:20");
+  EXPECT_EQ(base::date_time_text(base::utc_time(-1), '/'), "1969/12/31 23:59:59");
+}
+
+}  // namespace
