@@ -63,6 +63,12 @@ void append_escaped_rune(TextBuilder& out, char32_t r, char quote, bool ascii_on
   }
 }
 
+// Printable ASCII other than the double quote and the backslash: written
+// as it is between double quotes.
+bool is_plain_in_quotes(char c) {
+  return c >= ' ' && c < 0x7F && c != '"' && c != '\\';
+}
+
 bool is_url_unreserved(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '_' || c == '.' || c == '~';
@@ -183,6 +189,13 @@ void append_quoted(TextBuilder& out, std::string_view s, bool ascii_only) {
   out.push_back('"');
   std::size_t i = 0;
   while (i < s.size()) {
+    std::size_t plain_end = i;
+    while (plain_end < s.size() && is_plain_in_quotes(s[plain_end])) ++plain_end;
+    if (plain_end > i) {
+      out.append(s.substr(i, plain_end - i));
+      i = plain_end;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       append_escaped_rune(out, c, '"', ascii_only);

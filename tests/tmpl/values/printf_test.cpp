@@ -147,6 +147,7 @@ TEST(Printf, FormatsTexts) {
       {"%.2x|%x|%5x|", {T("abc"), T(""), T("a")}, "6162||   61|"},
       {"%q", {T("a\"b\\c")}, "\"a\\\"b\\\\c\""},
       {"%q", {T("\a\b\f\n\r\t\v")}, "\"\\a\\b\\f\\n\\r\\t\\v\""},
+      {"%q", {T(" ssh-ed25519 AA~\tkey ")}, "\" ssh-ed25519 AA~\\tkey \""},
       {"%q", {T(std::string("\x00\x01\x7f", 3))}, "\"\\x00\\x01\\x7f\""},
       {"%q", {T("\xC3\xA9\xF0\x9F\x98\x80")}, "\"\xC3\xA9\xF0\x9F\x98\x80\""},
       {"%+q", {T("h\xC3\xA9\xF0\x9F\x98\x80")}, "\"h\\u00e9\\U0001f600\""},
