@@ -14,6 +14,14 @@ std::string date_time_text(const std::tm& when, char date_separator) {
 }
 
 std::tm utc_time(std::time_t when) {
+  // Outside the years 1 to 9999 (a clock set far off) the C library decides.
+  constexpr std::time_t kFirstSecond = -62135596800;  // 0001-01-01 00:00:00
+  constexpr std::time_t kLastSecond = 253402300799;   // 9999-12-31 23:59:59
+  if (when < kFirstSecond || when > kLastSecond) {
+    std::tm broken{};
+    gmtime_r(&when, &broken);
+    return broken;
+  }
   using namespace std::chrono;
   const sys_seconds at{seconds{when}};
   const sys_days day = floor<days>(at);

@@ -36,6 +36,10 @@ TEST(UtcTime, AgreesWithTheCLibraryOnTheDaysThatAreEasyToGetWrong) {
       1798675200,    // the first of 2027
       -62135596800,  // 0001-01-01 00:00:00
       253402300799,  // 9999-12-31 23:59:59
+      253402300800,  // 10000-01-01: past the years done by arithmetic
+      -62135596801,  // the second before the year 1
+      std::time_t{1} << 40,
+      -(std::time_t{1} << 40),
   };
   for (std::time_t when : instants) expect_as_gmtime(when);
 }
