@@ -166,14 +166,9 @@ class CodeWriter {
       *code_.extend(1) = static_cast<std::uint8_t>(v);
       return;
     }
-    std::uint8_t bytes[10];
-    std::size_t n = 0;
-    while (v >= 0x80) {
-      bytes[n++] = static_cast<std::uint8_t>(v | 0x80);
-      v >>= 7;
-    }
-    bytes[n++] = static_cast<std::uint8_t>(v);
-    std::memcpy(code_.extend(n), bytes, n);
+    InstructionBytes bytes;
+    bytes.v(v);
+    append(bytes);
   }
   void z(std::int64_t v) {
     const auto bits = static_cast<std::uint64_t>(v);

@@ -1,7 +1,6 @@
 #include "tmpl/detail/compiler.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -371,9 +370,9 @@ void Compiler::text(const Token& token) {
 
 // The position that the Steps instruction at `at` reports.
 std::uint32_t Compiler::chain_pos(std::uint32_t at) const {
-  std::uint32_t pos;
-  std::memcpy(&pos, set_.code.data() + at + 1, 4);
-  return pos;
+  CodeReader in(set_.code.data() + at);
+  in.op();
+  return in.u32();
 }
 
 void Compiler::action_begin(const Token&) {

@@ -74,7 +74,6 @@ constexpr std::array<Keyword, 13> kKeywords{{
 Token Lexer::next_outside_action() {
   if (finished_) return last_;
   for (;;) {
-    if (in_action_) return lex_in_action();
     if (pos_ >= input_.size()) {
       finished_ = true;
       last_ = make(TokenKind::EndOfInput, input_.size());

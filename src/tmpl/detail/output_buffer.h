@@ -19,8 +19,7 @@ class OutputBuffer {
     size_ = 0;
   }
 
-  bool has_room(std::size_t n) const { return n <= capacity_ - size_; }
-  // Appends `text`, which must fit (has_room).
+  // Appends `text`, which must fit in what is left of the block.
   void append(std::string_view text) {
     if (!text.empty()) std::memcpy(bytes_.get() + size_, text.data(), text.size());
     size_ += text.size();

@@ -99,10 +99,7 @@ struct ValueAccess {
   // Lets go of what `v` holds: it becomes absent.
   static void make_absent(Value& v) {
     v.release();
-    v.kind_ = Kind::Absent;
-    v.flags_ = 0;
-    v.scalar_.i = 0;
-    v.size_ = 0;
+    v.forget_contents();
   }
 
   // Copies `v` into `target`, which must hold nothing (an absent Value, as
