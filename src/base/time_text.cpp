@@ -5,12 +5,53 @@
 
 namespace base {
 
+namespace {
+
+// Appends `value` in `width` decimal digits, zero-padded.
+void append_digits(std::string& out, int value, int width) {
+  char digits[4];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  out.append(digits, static_cast<std::size_t>(width));
+}
+
+bool in_range(int value, int low, int high) {
+  return value >= low && value <= high;
+}
+
+}  // namespace
+
 std::string date_time_text(const std::tm& when, char date_separator) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d%c%02d%c%02d %02d:%02d:%02d", when.tm_year + 1900,
-                date_separator, when.tm_mon + 1, date_separator, when.tm_mday, when.tm_hour,
-                when.tm_min, when.tm_sec);
-  return buffer;
+  const int year = when.tm_year + 1900;
+  const bool ordinary = in_range(year, 0, 9999) && in_range(when.tm_mon, 0, 98) &&
+                        in_range(when.tm_mday, 0, 99) && in_range(when.tm_hour, 0, 99) &&
+                        in_range(when.tm_min, 0, 99) && in_range(when.tm_sec, 0, 99);
+  if (!ordinary) {
+    // A far-off clock: the C library writes signs and wide fields.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d%c%02d%c%02d %02d:%02d:%02d", year, date_separator,
+                  when.tm_mon + 1, date_separator, when.tm_mday, when.tm_hour, when.tm_min,
+                  when.tm_sec);
+    return buffer;
+  }
+  // Digit by digit: the formatted-print machinery of the C library costs a
+  // run more start-up than the whole line is worth.
+  std::string text;
+  text.reserve(19);
+  append_digits(text, year, 4);
+  text += date_separator;
+  append_digits(text, when.tm_mon + 1, 2);
+  text += date_separator;
+  append_digits(text, when.tm_mday, 2);
+  text += ' ';
+  append_digits(text, when.tm_hour, 2);
+  text += ':';
+  append_digits(text, when.tm_min, 2);
+  text += ':';
+  append_digits(text, when.tm_sec, 2);
+  return text;
 }
 
 std::tm utc_time(std::time_t when) {

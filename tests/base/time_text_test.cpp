@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -57,6 +59,38 @@ TEST(UtcTime, AgreesWithTheCLibraryOverFourCenturies) {
 TEST(UtcTime, PrintsAsTheTimestampLine) {
   EXPECT_EQ(base::date_time_text(base::utc_time(1700000000), '-'), "2023-11-14 22:13:20");
   EXPECT_EQ(base::date_time_text(base::utc_time(-1), '/'), "1969/12/31 23:59:59");
+}
+
+// A broken-down time with the given fields as struct tm holds them.
+std::tm fields(int year, int month, int day, int hour, int minute, int second) {
+  std::tm when{};
+  when.tm_year = year;
+  when.tm_mon = month;
+  when.tm_mday = day;
+  when.tm_hour = hour;
+  when.tm_min = minute;
+  when.tm_sec = second;
+  return when;
+}
+
+TEST(DateTimeText, WritesEveryFieldAsTheCLibraryFormatsIt) {
+  // Ordinary dates are written digit by digit; the odd ones (a clock set far
+  // off, fields out of range) must come out as the C library writes them.
+  const std::vector<std::tm> times = {
+      fields(-1900, 0, 1, 0, 0, 0),      // the year 0
+      fields(8099, 11, 31, 23, 59, 59),  // the last second of 9999
+      fields(8100, 0, 2, 3, 4, 5),       // five-digit year
+      fields(-1901, 0, 2, 3, 4, 5),      // the year -1
+      fields(-2000000, 0, 2, 3, 4, 5),   // far before
+      fields(100, 0, 2, 3, 4, 60),       // a leap second
+      fields(100, 99, 2, 3, -1, 100),    // fields out of any range
+  };
+  for (const std::tm& when : times) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%04d%c%02d%c%02d %02d:%02d:%02d", when.tm_year + 1900,
+                  '-', when.tm_mon + 1, '-', when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+    EXPECT_EQ(base::date_time_text(when, '-'), std::string(expected)) << expected;
+  }
 }
 
 }  // namespace
