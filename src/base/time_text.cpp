@@ -17,21 +17,21 @@ void append_digits(std::string& out, int value, int width) {
   out.append(digits, static_cast<std::size_t>(width));
 }
 
-bool in_range(int value, int low, int high) {
+bool in_range(long long value, long long low, long long high) {
   return value >= low && value <= high;
 }
 
 }  // namespace
 
 std::string date_time_text(const std::tm& when, char date_separator) {
-  const int year = when.tm_year + 1900;
+  const long long year = when.tm_year + 1900LL;  // no overflow at the top of tm_year
   const bool ordinary = in_range(year, 0, 9999) && in_range(when.tm_mon, 0, 98) &&
                         in_range(when.tm_mday, 0, 99) && in_range(when.tm_hour, 0, 99) &&
                         in_range(when.tm_min, 0, 99) && in_range(when.tm_sec, 0, 99);
   if (!ordinary) {
     // A far-off clock: the C library writes signs and wide fields.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d%c%02d%c%02d %02d:%02d:%02d", year, date_separator,
+    std::snprintf(buffer, sizeof buffer, "%04lld%c%02d%c%02d %02d:%02d:%02d", year, date_separator,
                   when.tm_mon + 1, date_separator, when.tm_mday, when.tm_hour, when.tm_min,
                   when.tm_sec);
     return buffer;
@@ -40,7 +40,7 @@ std::string date_time_text(const std::tm& when, char date_separator) {
   // run more start-up than the whole line is worth.
   std::string text;
   text.reserve(19);
-  append_digits(text, year, 4);
+  append_digits(text, static_cast<int>(year), 4);
   text += date_separator;
   append_digits(text, when.tm_mon + 1, 2);
   text += date_separator;

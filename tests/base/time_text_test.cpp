@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -82,13 +83,15 @@ TEST(DateTimeText, WritesEveryFieldAsTheCLibraryFormatsIt) {
       fields(8100, 0, 2, 3, 4, 5),       // five-digit year
       fields(-1901, 0, 2, 3, 4, 5),      // the year -1
       fields(-2000000, 0, 2, 3, 4, 5),   // far before
+      fields(INT_MAX, 0, 2, 3, 4, 5),    // the last year a struct tm holds
       fields(100, 0, 2, 3, 4, 60),       // a leap second
       fields(100, 99, 2, 3, -1, 100),    // fields out of any range
   };
   for (const std::tm& when : times) {
     char expected[64];
-    std::snprintf(expected, sizeof expected, "%04d%c%02d%c%02d %02d:%02d:%02d", when.tm_year + 1900,
-                  '-', when.tm_mon + 1, '-', when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+    std::snprintf(expected, sizeof expected, "%04lld%c%02d%c%02d %02d:%02d:%02d",
+                  when.tm_year + 1900LL, '-', when.tm_mon + 1, '-', when.tm_mday, when.tm_hour,
+                  when.tm_min, when.tm_sec);
     EXPECT_EQ(base::date_time_text(when, '-'), std::string(expected)) << expected;
   }
 }
