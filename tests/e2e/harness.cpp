@@ -230,8 +230,17 @@ bool wrapped() {
   return std::getenv("PSAPGEN_E2E_WRAPPER") != nullptr;
 }
 
-bool limits_apply() {
+// g++ marks an AddressSanitizer build with a macro, clang with a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define PSAPGEN_E2E_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PSAPGEN_E2E_ASAN 1
+#endif
+#endif
+
+bool limits_apply() {
+#if defined(PSAPGEN_E2E_ASAN)
   return false;
 #else
   return !wrapped();
