@@ -6,6 +6,9 @@
 namespace output {
 
 base::Status FileSink::write(std::string_view bytes) {
+  // A block at least as large as the buffer, with nothing held before it,
+  // goes out as it is: copying it first would gain nothing.
+  if (buffer_.empty() && bytes.size() >= kCapacity) return write_through(bytes);
   if (buffer_.size() + bytes.size() > kCapacity) {
     if (base::Status s = flush(); !s) return s;
     if (bytes.size() >= kCapacity) return write_through(bytes);

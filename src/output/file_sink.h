@@ -1,6 +1,9 @@
 // A buffered destination for rendered text over an open file descriptor.
+// Small writes gather in a buffer of kCapacity bytes; a write of at least
+// that size goes to the file directly (after what is held).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "tmpl/template.h"
@@ -18,7 +21,7 @@ class FileSink : public tmpl::Sink {
  private:
   base::Status write_through(std::string_view bytes) const;
 
-  static constexpr std::size_t kCapacity = 1 << 16;
+  static constexpr std::size_t kCapacity = std::size_t{64} << 10;
   int fd_;
   std::string path_;
   std::string buffer_;

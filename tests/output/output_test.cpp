@@ -84,6 +84,18 @@ TEST_F(ScratchFile, FileSinkHoldsSmallWritesUntilFlushAndPassesEverythingInOrder
   EXPECT_EQ(content(), "a" + big + "c");
 }
 
+TEST_F(ScratchFile, FileSinkWritesABlockOfABufferOrMoreAtOnceWhenNothingIsHeld) {
+  FileSink sink(fd_, path_);
+  const std::string block(std::size_t{64} * 1024, 'x');
+  ASSERT_TRUE(sink.write(block).ok());
+  EXPECT_EQ(content(), block);  // not held
+  ASSERT_TRUE(sink.write("y").ok());
+  ASSERT_TRUE(sink.write(block).ok());
+  EXPECT_EQ(content(), block + "y" + block);  // the held byte first, then the block
+  ASSERT_TRUE(sink.flush().ok());
+  EXPECT_EQ(content(), block + "y" + block);
+}
+
 TEST(FileSink, ReportsAWriteFailureWithThePath) {
   int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);

@@ -591,8 +591,7 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
       const Member member = find_member(*record.type, name, hint);
       if (member.field >= 0) {
         if (last && called) {
-          fail(at, std::string(name) + " is not a method but has arguments");
-          return false;
+          return fail_not_method(at, name);
         }
         current = &record.fields[static_cast<std::size_t>(member.field)];
         continue;
@@ -601,21 +600,13 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
         const Method& method = *member.method;
         if (last && called) {
           const std::size_t given = call + (final ? 1 : 0);
-          if (given != method.params.size()) {
-            fail(at, "wrong number of args for " + method.name + ": want " +
-                         std::to_string(method.params.size()) + " got " + std::to_string(given));
-            return false;
-          }
+          if (given != method.params.size()) return fail_arg_count(at, method, given);
           pc_ = in.at();
           stack_.push(*current);
           pending_.push_back(PendingCall{&method, stack_.size() - 1});
           return true;
         }
-        if (!method.params.empty()) {
-          fail(at, "wrong number of args for " + method.name + ": want " +
-                       std::to_string(method.params.size()) + " got 0");
-          return false;
-        }
+        if (!method.params.empty()) return fail_arg_count(at, method, 0);
         Value result;
         if (!call_method_now(at, *current, method, {}, result)) return false;
         held = std::move(result);
@@ -623,13 +614,28 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
         continue;
       }
     }
-    fail(at, "can't evaluate field " + std::string(name) + " in type " + current->type_name());
-    return false;
+    return fail_no_field(at, name, *current);
   }
   pc_ = in.at();
   if (then_print) return print_chain(pos, *current);
   stack_.push(*current);
   return true;
+}
+
+bool Evaluator::fail_not_method(Element at, std::string_view name) {
+  fail(at, std::string(name) + " is not a method but has arguments");
+  return false;
+}
+
+bool Evaluator::fail_arg_count(Element at, const Method& method, std::size_t given) {
+  fail(at, "wrong number of args for " + method.name + ": want " +
+               std::to_string(method.params.size()) + " got " + std::to_string(given));
+  return false;
+}
+
+bool Evaluator::fail_no_field(Element at, std::string_view name, const Value& value) {
+  fail(at, "can't evaluate field " + std::string(name) + " in type " + value.type_name());
+  return false;
 }
 
 // What a Print right after the chain would do, with its dispatch counted.

@@ -60,6 +60,12 @@ class Evaluator {
   bool call(Element at, std::uint32_t definition);
   bool steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print);
   bool print_chain(std::uint32_t pos, const Value& value);
+  // The failures of a chain, kept out of its loop.
+  [[gnu::cold, gnu::noinline]] bool fail_not_method(Element at, std::string_view name);
+  [[gnu::cold, gnu::noinline]] bool fail_arg_count(Element at, const Method& method,
+                                                   std::size_t given);
+  [[gnu::cold, gnu::noinline]] bool fail_no_field(Element at, std::string_view name,
+                                                  const Value& value);
   bool call_method_now(Element at, const Value& receiver, const Method& method,
                        std::span<const Value> args, Value& result);
   bool method_constant(Element at, std::size_t index, const Value& constant,
@@ -88,7 +94,7 @@ class Evaluator {
   // Output: pieces shorter than kDirectWriteBytes gather in the buffer,
   // which goes to the sink once it holds kBufferBytes; longer texts go to
   // the sink directly.
-  static constexpr std::size_t kBufferBytes = std::size_t{32} * 1024;
+  static constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
   static constexpr std::size_t kDirectWriteBytes = std::size_t{4} * 1024;
   bool emit(Element at, std::string_view text) {
     if (!charge_work(at, text.size())) return false;
