@@ -6,12 +6,14 @@
 namespace output {
 
 base::Status FileSink::write(std::string_view bytes) {
-  // A block at least as large as the buffer, with nothing held before it,
-  // goes out as it is: copying it first would gain nothing.
-  if (buffer_.empty() && bytes.size() >= kCapacity) return write_through(bytes);
+  // A block the buffer could not hold goes out as it is, after what is held:
+  // copying it into the buffer first would gain nothing.
+  if (bytes.size() >= kCapacity) {
+    if (base::Status s = flush(); !s) return s;
+    return write_through(bytes);
+  }
   if (buffer_.size() + bytes.size() > kCapacity) {
     if (base::Status s = flush(); !s) return s;
-    if (bytes.size() >= kCapacity) return write_through(bytes);
   }
   buffer_.append(bytes);
   return {};
