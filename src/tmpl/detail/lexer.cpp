@@ -212,6 +212,48 @@ Token Lexer::lex_in_action() {
   return lex_unrecognized(space);
 }
 
+// Reads as lex_in_action() would, and gives up (for the token by token way)
+// at anything else: another token, a number, a word that is not a name, a
+// delimiter not closing the action, the end of the text.
+std::optional<Lexer::PrintChain> Lexer::scan_print_chain() const {
+  if (!in_action_ || finished_) return std::nullopt;
+  const std::size_t size = input_.size();
+  std::size_t p = pos_;
+  while (p < size && is_template_space(input_[p])) {
+    if (peek_at(p + 1) == '-') return std::nullopt;
+    ++p;
+  }
+  const bool space = p != pos_;
+  const char first = peek_at(p);
+  if (first != '.' && first != '$') return std::nullopt;
+  if (first == '.' && is_decimal_digit(peek_at(p + 1))) return std::nullopt;
+  const std::size_t term_end = skip_word_chars(p + 1);
+  PrintChain chain;
+  TokenKind kind = TokenKind::Variable;
+  if (first == '.') kind = term_end - p > 1 ? TokenKind::Field : TokenKind::Dot;
+  chain.term = token(kind, p, term_end, space);
+  std::size_t q = term_end;
+  if (kind == TokenKind::Dot && peek_at(q) == '.') return std::nullopt;
+  while (peek_at(q) == '.') {
+    const char c = peek_at(q + 1);
+    if (!is_word_char(c) || is_decimal_digit(c)) return std::nullopt;
+    q = skip_word_chars(q + 1);
+    ++chain.step_count;
+  }
+  chain.steps = input_.substr(term_end, q - term_end);
+  while (q < size && is_template_space(input_[q])) {
+    if (at(q + 1, kTrimmedRightDelim)) {
+      chain.end = q + 1 + kTrimmedRightDelim.size();
+      chain.trimmed = true;
+      return chain;
+    }
+    ++q;
+  }
+  if (!at(q, kRightDelim)) return std::nullopt;
+  chain.end = q + kRightDelim.size();
+  return chain;
+}
+
 // Scans the widest text that can be a number; whether it is a valid one is
 // decided when the parser reads its value.
 Token Lexer::lex_number(bool space_before) {

@@ -31,6 +31,25 @@ class Lexer {
   // The byte offset reached so far.
   std::size_t position() const { return pos_; }
 
+  // An action that is only a term (the dot, a field or a variable) and the
+  // field names right after it, up to its closing delimiter: most actions
+  // of a configuration template. scan_print_chain() looks for one where the
+  // next token would start, without moving; end_action() then moves past
+  // its delimiter, as next() would have.
+  struct PrintChain {
+    Token term;              // Dot, Field or Variable
+    std::string_view steps;  // ".A.B" after the term
+    std::size_t step_count = 0;
+    std::size_t end = 0;   // just past the closing delimiter
+    bool trimmed = false;  // the delimiter was " -}}"
+  };
+  std::optional<PrintChain> scan_print_chain() const;
+  void end_action(const PrintChain& chain) {
+    pos_ = chain.end;
+    in_action_ = false;
+    trim_next_text_ = chain.trimmed;
+  }
+
  private:
   Token next_outside_action();
   Token lex_text();

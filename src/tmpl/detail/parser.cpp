@@ -129,6 +129,7 @@ base::Status Parser<Backend>::parse_template() {
 
 template <class Backend>
 bool Parser<Backend>::parse_action(const Token& left_delim) {
+  if (parse_print_chain(left_delim)) return true;
   const Token keyword = peek();
   switch (keyword.kind) {
     case TokenKind::End:
@@ -163,6 +164,45 @@ bool Parser<Backend>::parse_action(const Token& left_delim) {
   }
   backend_.action_begin(left_delim);
   if (!parse_pipeline(PipeContext::Command, TokenKind::RightDelim, 1)) return false;
+  backend_.action_end();
+  return true;
+}
+
+// An action such as {{.Name}}, {{$x.Name}} or {{.}}, read in one scan of
+// its text, with the calls to the backend that reading it token by token
+// makes. False, with nothing read, for any other action and for one that
+// fails (an undefined variable): those are read token by token.
+template <class Backend>
+bool Parser<Backend>::parse_print_chain(const Token& left_delim) {
+  if (!scan_print_chains_ || pending_count_ != 0 || !checks_) return false;
+  const std::optional<Lexer::PrintChain> chain = lexer_.scan_print_chain();
+  if (!chain) return false;
+  Operand operand;
+  operand.token = chain->term;
+  switch (chain->term.kind) {
+    case TokenKind::Dot:
+      operand.type = Operand::Type::Dot;
+      break;
+    case TokenKind::Field:
+      operand.type = Operand::Type::Field;
+      operand.steps = text_.substr(chain->term.pos, chain->term.text.size() + chain->steps.size());
+      operand.step_count = 1 + chain->step_count;
+      break;
+    default:
+      if (!backend_.variable_visible(chain->term.text)) return false;
+      operand.type = Operand::Type::Variable;
+      if (chain->step_count > 0) operand.steps = chain->steps;
+      operand.step_count = chain->step_count;
+      break;
+  }
+  lexer_.end_action(*chain);
+  mark_not_empty();
+  backend_.action_begin(left_delim);
+  backend_.pipeline_begin(PipeContext::Command, Declarations{});
+  backend_.command_begin(chain->term.pos, false);
+  backend_.operand(operand);
+  backend_.command_end();
+  backend_.pipeline_end();
   backend_.action_end();
   return true;
 }

@@ -87,6 +87,11 @@ class Parser {
   // The byte offset reached so far.
   std::size_t position() const { return lexer_.position(); }
 
+  // Whether actions such as {{.Name}} are read in one scan of their text
+  // (the default) or token by token like every other action. Both ways give
+  // the backend the same calls; tests compare them.
+  void scan_print_chains(bool on) { scan_print_chains_ = on; }
+
  private:
   // An open construct: the main template, a definition or block body, an if
   // or with (all its arms), a range.
@@ -145,6 +150,7 @@ class Parser {
 
   // Statements.
   bool parse_action(const Token& left_delim);
+  bool parse_print_chain(const Token& left_delim);
   bool parse_end(const Token& keyword);
   bool parse_else(const Token& keyword);
   bool parse_define(const Token& keyword);
@@ -175,6 +181,7 @@ class Parser {
   Lexer lexer_;
   Backend& backend_;
   bool checks_ = true;  // load checks: off when reading an element again
+  bool scan_print_chains_ = true;
   std::array<Token, 4> pending_{};
   std::size_t pending_count_ = 0;
   std::optional<std::string> error_;
