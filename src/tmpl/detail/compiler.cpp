@@ -403,6 +403,30 @@ void Compiler::action_end() {
   emit_pos(Op::Print, last_command_pos_);
 }
 
+void Compiler::print_chain(const Token& left_delim, const Operand& operand) {
+  action_begin(left_delim);
+  const std::uint32_t pos = operand.token.pos;
+  last_decls_ = Declarations{};
+  last_command_pos_ = pos;
+  if (operand.type != Operand::Type::Field && operand.step_count == 0) {
+    emit_value(operand);
+    emit_pos(Op::Print, pos);
+    return;
+  }
+  std::uint32_t receiver = body().dot + 1;
+  if (operand.type == Operand::Type::Variable) {
+    emit_pos(Op::LoadVar, pos);
+    code_.v(lookup(operand.token.text));
+    receiver = kFromStack;
+  }
+  Command command;
+  emit_steps(pos, receiver, operand.steps, operand.step_count, false, &command);
+  patch_here(command.steps_skip);
+  code_.patch_u8(command.steps_at, static_cast<std::uint8_t>(Op::PrintSteps));
+  last_chain_ = command.steps_at;
+  last_chain_end_ = code_.offset();
+}
+
 void Compiler::branch_begin(const Token& left_delim, const Token&, bool) {
   emit_step(left_delim.pos);
   enter_level();

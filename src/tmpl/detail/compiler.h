@@ -50,6 +50,9 @@ class Compiler {
   void text(const Token& token);
   void action_begin(const Token& left_delim);
   void action_end();
+  // An action that only prints the dot, a variable or a chain of field
+  // names: the code of action_begin() to action_end() for it, in one call.
+  void print_chain(const Token& left_delim, const Operand& operand);
   void branch_begin(const Token& left_delim, const Token& keyword, bool is_with);
   void arm_begin(const Token& keyword, bool is_with);
   void arm_body(bool is_with);

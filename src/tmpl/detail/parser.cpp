@@ -169,9 +169,8 @@ bool Parser<Backend>::parse_action(const Token& left_delim) {
 }
 
 // An action such as {{.Name}}, {{$x.Name}} or {{.}}, read in one scan of
-// its text, with the calls to the backend that reading it token by token
-// makes. False, with nothing read, for any other action and for one that
-// fails (an undefined variable): those are read token by token.
+// its text and given to the backend in one call. False, with nothing read, for any other action and
+// for one that fails (an undefined variable): those are read token by token.
 template <class Backend>
 bool Parser<Backend>::parse_print_chain(const Token& left_delim) {
   if (!scan_print_chains_ || pending_count_ != 0 || !checks_) return false;
@@ -197,13 +196,7 @@ bool Parser<Backend>::parse_print_chain(const Token& left_delim) {
   }
   lexer_.end_action(*chain);
   mark_not_empty();
-  backend_.action_begin(left_delim);
-  backend_.pipeline_begin(PipeContext::Command, Declarations{});
-  backend_.command_begin(chain->term.pos, false);
-  backend_.operand(operand);
-  backend_.command_end();
-  backend_.pipeline_end();
-  backend_.action_end();
+  backend_.print_chain(left_delim, operand);
   return true;
 }
 

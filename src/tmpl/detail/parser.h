@@ -88,8 +88,9 @@ class Parser {
   std::size_t position() const { return lexer_.position(); }
 
   // Whether actions such as {{.Name}} are read in one scan of their text
-  // (the default) or token by token like every other action. Both ways give
-  // the backend the same calls; tests compare them.
+  // and given to the backend in one call (the default), or token by token
+  // like every other action. Both ways must load the same template; tests
+  // compare them.
   void scan_print_chains(bool on) { scan_print_chains_ = on; }
 
  private:
