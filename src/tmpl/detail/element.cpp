@@ -7,19 +7,19 @@
 namespace tmpl::detail {
 
 std::string element_text(std::string_view text, Element element) {
-  switch (element.kind) {
+  switch (element.kind()) {
     case Element::Kind::Text:
-      return std::string(text.substr(element.pos, element.length));
+      return std::string(text.substr(element.pos(), element.length()));
     case Element::Kind::Token:
-      return std::string(Lexer(text, element.pos, true).next().text);
+      return std::string(Lexer(text, element.pos(), true).next().text);
     default:
       break;
   }
   Writer writer;
   Parser<Writer> parser("", text, writer);
-  if (element.kind == Element::Kind::Operand) parser.reread_operand(element.pos);
-  if (element.kind == Element::Kind::Command) parser.reread_command(element.pos);
-  if (element.kind == Element::Kind::Action) parser.reread_action(element.pos);
+  if (element.kind() == Element::Kind::Operand) parser.reread_operand(element.pos());
+  if (element.kind() == Element::Kind::Command) parser.reread_command(element.pos());
+  if (element.kind() == Element::Kind::Action) parser.reread_action(element.pos());
   return writer.written();
 }
 

@@ -11,7 +11,8 @@
 
 namespace tmpl::detail {
 
-struct Element {
+class Element {
+ public:
   enum class Kind : std::uint8_t {
     Text,     // template text: `length` bytes as they stand
     Token,    // one token as written: a constant, a function name, a declared variable
@@ -19,9 +20,21 @@ struct Element {
     Command,  // an operand and its arguments
     Action,   // an action's opening up to its pipeline: {{template "x" .}}, {{if .X}}
   };
-  Kind kind;
-  std::uint32_t pos;
-  std::uint32_t length = 0;
+  constexpr Element(Kind kind, std::uint32_t pos, std::uint32_t length = 0)
+      : where_(std::uint64_t{pos} | std::uint64_t{length} << 32), kind_(kind) {}
+
+  Kind kind() const { return kind_; }
+  std::uint32_t pos() const { return static_cast<std::uint32_t>(where_); }
+  std::uint32_t length() const { return static_cast<std::uint32_t>(where_ >> 32); }
+
+ private:
+  // The position and the length in one word, and the kind apart: an Element
+  // is made on every instruction of a rendering, and passed and stored as
+  // two whole registers it costs no more than two integers. (Fields of
+  // different sizes in one word were written piecemeal to memory and read
+  // back whole, which stalls the processor at each use.)
+  std::uint64_t where_;
+  Kind kind_;
 };
 
 // `element` of the template `text` written back.

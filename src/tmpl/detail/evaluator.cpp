@@ -301,7 +301,7 @@ Evaluator::Outcome Evaluator::execute() {
         const Value* value = variable(link);
         if (value == nullptr) {
           fail(at,
-               "undefined variable: " + element_text(set_.text, {Element::Kind::Token, at.pos}));
+               "undefined variable: " + element_text(set_.text, {Element::Kind::Token, at.pos()}));
           return Outcome::Failed;
         }
         stack_.push(*value);
@@ -514,7 +514,7 @@ bool Evaluator::call(Element at, std::uint32_t definition) {
   Value argument = stack_.pop();
   if (definition == kNone) {
     std::string description = "no such template ";
-    append_quoted(description, called_name(set_.text, at.pos));
+    append_quoted(description, called_name(set_.text, at.pos()));
     fail(at, description);
     return false;
   }
@@ -821,7 +821,7 @@ bool Evaluator::write_buffer() {
 
 void Evaluator::fail(Element at, std::string_view description) {
   if (failed_) return;
-  const TextPosition where = locate(set_.text, at.pos);
+  const TextPosition where = locate(set_.text, at.pos());
   const Definition& executing =
       set_.definitions[frames_.empty() ? set_.main : frames_.back().definition];
   std::string text = "template: " + set_.name + ":" + std::to_string(where.line) + ":" +
