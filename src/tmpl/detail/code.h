@@ -110,14 +110,22 @@ class CodeBuffer {
   std::size_t capacity_ = 0;
 };
 
-// The bytes of one short instruction, or of a part of one, gathered in a
-// local array and then appended to the code in one piece: cheaper than
-// growing the code field by field. Room for the longest run of fields that
-// the compiler gathers (eight fields with variable-length numbers of up to
-// ten bytes each).
+// The bytes of one short instruction, or of a part of one, written straight
+// into the code: room for kCapacity bytes is taken at its end when it opens,
+// and what was not used is given back when it closes. Cheaper than growing
+// the code field by field, and nothing is copied (bytes gathered elsewhere
+// and copied over would be read back just after being written piecemeal,
+// which stalls the processor). Nothing else may write to the code while one
+// is open. Room for the longest run of fields that the compiler writes at
+// once (eight fields with variable-length numbers of up to ten bytes each).
 class InstructionBytes {
  public:
   static constexpr std::size_t kCapacity = 48;
+
+  explicit InstructionBytes(CodeBuffer& code) : code_(code) { open(); }
+  InstructionBytes(const InstructionBytes&) = delete;
+  InstructionBytes& operator=(const InstructionBytes&) = delete;
+  ~InstructionBytes() { close(); }
 
   void op(Op op) { put(static_cast<std::uint8_t>(op)); }
   void u8(std::uint8_t v) { put(v); }
@@ -136,14 +144,27 @@ class InstructionBytes {
     put(static_cast<std::uint8_t>(v));
   }
 
-  const std::uint8_t* data() const { return bytes_; }
-  std::size_t size() const { return size_; }
+  // The offset in the code where these bytes start.
+  std::uint32_t start() const { return static_cast<std::uint32_t>(start_); }
   std::size_t room() const { return kCapacity - size_; }
+  // Keeps the bytes written and takes room for as many again after them.
+  void more_room() {
+    close();
+    open();
+  }
 
  private:
+  void open() {
+    start_ = code_.size();
+    bytes_ = code_.extend(kCapacity);
+    size_ = 0;
+  }
+  void close() { code_.truncate(start_ + size_); }
   void put(std::uint8_t byte) { bytes_[size_++] = byte; }
 
-  std::uint8_t bytes_[kCapacity];
+  CodeBuffer& code_;
+  std::size_t start_ = 0;
+  std::uint8_t* bytes_ = nullptr;
   std::size_t size_ = 0;
 };
 
@@ -166,21 +187,14 @@ class CodeWriter {
       *code_.extend(1) = static_cast<std::uint8_t>(v);
       return;
     }
-    InstructionBytes bytes;
+    InstructionBytes bytes(code_);
     bytes.v(v);
-    append(bytes);
   }
   void z(std::int64_t v) {
     const auto bits = static_cast<std::uint64_t>(v);
     this->v((bits << 1) ^ (v < 0 ? ~std::uint64_t{0} : 0));
   }
   void f64(double v) { std::memcpy(code_.extend(8), &v, 8); }
-  // Gives the offset where the bytes start.
-  std::uint32_t append(const InstructionBytes& bytes) {
-    const std::uint32_t at = offset();
-    std::memcpy(code_.extend(bytes.size()), bytes.data(), bytes.size());
-    return at;
-  }
 
   void patch(std::uint32_t at, std::uint32_t v) { std::memcpy(code_.data() + at, &v, 4); }
   void patch_u8(std::uint32_t at, std::uint8_t v) { code_.data()[at] = v; }

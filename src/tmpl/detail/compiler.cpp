@@ -22,10 +22,9 @@ Compiler::Compiler(TemplateSet& set) : set_(set), code_(set.code) {
 // ---- code ----
 
 void Compiler::emit_pos(Op op, std::size_t pos) {
-  InstructionBytes bytes;
+  InstructionBytes bytes(set_.code);
   bytes.op(op);
   bytes.u32(static_cast<std::uint32_t>(pos));
-  code_.append(bytes);
 }
 
 std::uint32_t Compiler::emit_jump(Op op) {
@@ -61,9 +60,9 @@ void Compiler::emit_text(Op op, std::string_view text) {
   code_.v(text.size());
 }
 
-void Compiler::emit_steps(std::size_t pos, std::uint32_t receiver, std::string_view steps,
-                          std::size_t count, bool final, Command* command) {
-  InstructionBytes head;
+Compiler::ChainCode Compiler::emit_steps(std::size_t pos, std::uint32_t receiver,
+                                         std::string_view steps, std::size_t count, bool final) {
+  InstructionBytes head(set_.code);
   head.op(Op::Steps);
   head.u32(static_cast<std::uint32_t>(pos));
   head.v(receiver);
@@ -72,7 +71,7 @@ void Compiler::emit_steps(std::size_t pos, std::uint32_t receiver, std::string_v
   const std::size_t call = head.u32(kNotCalled);
   head.u8(final ? 1 : 0);
   const std::size_t skip = head.u32(0);
-  const std::uint32_t start = code_.offset();
+  const std::size_t start = head.start();
   // Each name: its length and the lookup hint, learnt at run time.
   constexpr std::size_t kNameBytes = 11;
   std::size_t at = 0;
@@ -82,20 +81,18 @@ void Compiler::emit_steps(std::size_t pos, std::uint32_t receiver, std::string_v
       end = at + 1;
       while (end < steps.size() && steps[end] != '.') ++end;
     }
-    if (head.room() < kNameBytes) {
-      code_.append(head);
-      head = InstructionBytes();
-    }
+    if (head.room() < kNameBytes) head.more_room();
     head.v(end - at - 1);
     head.u8(0);
     at = end;
   }
-  code_.append(head);
-  if (command != nullptr) {
-    command->steps_at = start;
-    command->steps_call = start + static_cast<std::uint32_t>(call);
-    command->steps_skip = start + static_cast<std::uint32_t>(skip);
-  }
+  return ChainCode{start, start + call, start + skip};
+}
+
+void Compiler::keep_chain(Command& command, const ChainCode& chain) {
+  command.steps_at = static_cast<std::uint32_t>(chain.at);
+  command.steps_call = static_cast<std::uint32_t>(chain.call);
+  command.steps_skip = static_cast<std::uint32_t>(chain.skip);
 }
 
 // An operand as an argument: its value on the stack.
@@ -134,7 +131,7 @@ void Compiler::emit_value(const Operand& operand) {
       code_.v(lookup(operand.token.text));
       break;
     case Operand::Type::Field:
-      emit_steps(pos, body().dot + 1, operand.steps, operand.step_count, false, nullptr);
+      emit_steps(pos, body().dot + 1, operand.steps, operand.step_count, false);
       return;
     case Operand::Type::Identifier:
       if (operand.fn == Builtin::And || operand.fn == Builtin::Or) {
@@ -148,7 +145,7 @@ void Compiler::emit_value(const Operand& operand) {
       break;
   }
   if (operand.step_count > 0) {
-    emit_steps(pos, kFromStack, operand.steps, operand.step_count, false, nullptr);
+    emit_steps(pos, kFromStack, operand.steps, operand.step_count, false);
   }
 }
 
@@ -361,11 +358,10 @@ void Compiler::finish() {
 // ---- statements ----
 
 void Compiler::text(const Token& token) {
-  InstructionBytes bytes;
+  InstructionBytes bytes(set_.code);
   bytes.op(Op::Text);
   bytes.u32(token.pos);
   bytes.v(token.text.size());
-  code_.append(bytes);
 }
 
 // The position that the Steps instruction at `at` reports.
@@ -386,7 +382,7 @@ void Compiler::action_begin(const Token&) {
 // whose only command is a chain of field names (after the value it starts
 // from) prints the chain's value in the chain's own instruction.
 void Compiler::action_end() {
-  if (last_decls_.count > 0) {
+  if (last_declares_) {
     emit_pos(Op::Discard, last_command_pos_);
     return;
   }
@@ -406,7 +402,7 @@ void Compiler::action_end() {
 void Compiler::print_chain(const Token& left_delim, const Operand& operand) {
   action_begin(left_delim);
   const std::uint32_t pos = operand.token.pos;
-  last_decls_ = Declarations{};
+  last_declares_ = false;
   last_command_pos_ = pos;
   if (operand.type != Operand::Type::Field && operand.step_count == 0) {
     emit_value(operand);
@@ -419,11 +415,10 @@ void Compiler::print_chain(const Token& left_delim, const Operand& operand) {
     code_.v(lookup(operand.token.text));
     receiver = kFromStack;
   }
-  Command command;
-  emit_steps(pos, receiver, operand.steps, operand.step_count, false, &command);
-  patch_here(command.steps_skip);
-  code_.patch_u8(command.steps_at, static_cast<std::uint8_t>(Op::PrintSteps));
-  last_chain_ = command.steps_at;
+  const ChainCode chain = emit_steps(pos, receiver, operand.steps, operand.step_count, false);
+  patch_here(static_cast<std::uint32_t>(chain.skip));
+  code_.patch_u8(static_cast<std::uint32_t>(chain.at), static_cast<std::uint8_t>(Op::PrintSteps));
+  last_chain_ = static_cast<std::uint32_t>(chain.at);
   last_chain_end_ = code_.offset();
 }
 
@@ -601,7 +596,7 @@ void Compiler::pipeline_begin(PipeContext context, const Declarations& decls) {
 void Compiler::pipeline_end() {
   const Pipe& pipe = pipes_.back();
   last_command_pos_ = pipe.last_command;
-  last_decls_ = pipe.decls;
+  last_declares_ = pipe.decls.count > 0;
   if (pipe.context == PipeContext::Range) {
     range_pipeline_end(pipe);
   } else {
@@ -655,8 +650,8 @@ void Compiler::operand(const Operand& operand) {
   const std::size_t pos = operand.token.pos;
   switch (operand.type) {
     case Operand::Type::Field:
-      emit_steps(pos, body().dot + 1, operand.steps, operand.step_count, command.has_final,
-                 &command);
+      keep_chain(command, emit_steps(pos, body().dot + 1, operand.steps, operand.step_count,
+                                     command.has_final));
       command.form = Form::Chain;
       return;
     case Operand::Type::Variable:
@@ -665,7 +660,8 @@ void Compiler::operand(const Operand& operand) {
         Operand receiver = operand;
         receiver.step_count = 0;
         emit_value(receiver);
-        emit_steps(pos, kFromStack, operand.steps, operand.step_count, command.has_final, &command);
+        keep_chain(command, emit_steps(pos, kFromStack, operand.steps, operand.step_count,
+                                       command.has_final));
         command.form = Form::Chain;
         return;
       }
@@ -709,12 +705,12 @@ void Compiler::paren_end(std::string_view steps, std::size_t count) {
   Command& command = pipes_.back().command;
   if (paren.first) {
     if (count > 0) {
-      emit_steps(paren.pos, kFromStack, steps, count, command.has_final, &command);
+      keep_chain(command, emit_steps(paren.pos, kFromStack, steps, count, command.has_final));
       command.form = Form::Chain;
     }
     return;
   }
-  if (count > 0) emit_steps(paren.pos, kFromStack, steps, count, false, nullptr);
+  if (count > 0) emit_steps(paren.pos, kFromStack, steps, count, false);
   if (command.form == Form::Chain) {
     emit_pos(Op::ArgCheck, paren.pos);
     code_.v(paren.arg);

@@ -178,10 +178,17 @@ class Compiler {
   void patch_here(std::uint32_t at) { code_.patch(at, code_.offset()); }
   void emit_unset(std::uint32_t from, std::uint32_t to);
   // Field names of a chain; `receiver` is the slot plus one of the value they
-  // start from, or kFromStack.
+  // start from, or kFromStack. Gives where its Steps instruction starts, and
+  // its call and skip operands (patched when the command ends).
   static constexpr std::uint32_t kFromStack = 0;
-  void emit_steps(std::size_t pos, std::uint32_t receiver, std::string_view steps,
-                  std::size_t count, bool final, Command* command);
+  struct ChainCode {
+    std::size_t at;  // offsets, as wide as the registers they come back in
+    std::size_t call;
+    std::size_t skip;
+  };
+  ChainCode emit_steps(std::size_t pos, std::uint32_t receiver, std::string_view steps,
+                       std::size_t count, bool final);
+  static void keep_chain(Command& command, const ChainCode& chain);
   void emit_value(const Operand& operand);
   void emit_text(Op op, std::string_view text);
   void emit_simple(const Command& command);
@@ -223,7 +230,7 @@ class Compiler {
   std::uint32_t last_chain_end_ = kNone;
   std::int64_t last_int_ = 0;
   std::uint32_t last_command_pos_ = 0;
-  Declarations last_decls_;
+  bool last_declares_ = false;  // the last pipeline declared or assigned variables
   std::uint32_t call_pos_ = 0;
   std::string call_name_;
   struct CallSite {

@@ -71,25 +71,29 @@ constexpr std::array<Keyword, 13> kKeywords{{
 
 }  // namespace
 
+// The token is written in place, field by field, into the one Token that
+// every path returns: tokens are made and read at once, and a token copied
+// whole just after it was written piecemeal stalls the processor.
 Token Lexer::next_outside_action() {
-  if (finished_) return last_;
-  for (;;) {
+  Token token;
+  while (!finished_) {
     if (pos_ >= input_.size()) {
       finished_ = true;
       last_ = make(TokenKind::EndOfInput, input_.size());
-      return last_;
+      break;
     }
     if (at(pos_, kLeftDelim)) {
-      std::optional<Token> delim = lex_left_delim();
-      if (delim) return *delim;
-      continue;  // a comment was skipped
+      if (lex_left_delim(token)) return token;
+      continue;  // a comment was skipped, or failed
     }
-    Token text = lex_text();
-    if (!text.text.empty()) return text;
+    lex_text(token);
+    if (!token.text.empty()) return token;
   }
+  token = last_;
+  return token;
 }
 
-Token Lexer::lex_text() {
+void Lexer::lex_text(Token& token) {
   std::size_t start = pos_;
   if (trim_next_text_) {
     trim_next_text_ = false;
@@ -102,34 +106,35 @@ Token Lexer::lex_text() {
   if (peek_at(end + 2) == '-' && is_template_space(peek_at(end + 3))) {
     while (text_end > start && is_template_space(input_[text_end - 1])) --text_end;
   }
-  return token(TokenKind::Text, start, text_end);
+  set(token, TokenKind::Text, start, text_end);
 }
 
-// At "{{": either an action starts, or a comment is skipped whole (and
-// nothing is returned).
-std::optional<Token> Lexer::lex_left_delim() {
+// At "{{": either an action starts (true, with its token), or a comment is
+// skipped whole (false; on a failure the lexer has finished).
+bool Lexer::lex_left_delim(Token& token) {
   std::size_t delim = pos_;
   std::size_t after = pos_ + kLeftDelim.size();
   if (peek_at(after) == '-' && is_template_space(peek_at(after + 1))) after += 2;
   trim_next_text_ = false;
   if (at(after, "/*")) {
     pos_ = after;
-    if (!skip_comment(delim)) return last_;
-    return std::nullopt;
+    skip_comment(delim);
+    return false;
   }
   pos_ = after;
   in_action_ = true;
   action_start_ = delim;
-  return token(TokenKind::LeftDelim, delim, after);
+  set(token, TokenKind::LeftDelim, delim, after);
+  return true;
 }
 
 // Skips a comment that starts at pos_ ("/*"), up to and including the
-// closing delimiter that must follow its end.
-bool Lexer::skip_comment(std::size_t delim_pos) {
+// closing delimiter that must follow its end; a failure finishes the lexer.
+void Lexer::skip_comment(std::size_t delim_pos) {
   std::size_t end = input_.find("*/", pos_ + 2);
   if (end == std::string_view::npos) {
     fail(delim_pos, "unclosed comment");
-    return false;
+    return;
   }
   std::size_t after = end + 2;
   if (at(after, kRightDelim)) {
@@ -139,9 +144,7 @@ bool Lexer::skip_comment(std::size_t delim_pos) {
     trim_next_text_ = true;
   } else {
     fail(end, "comment ends before closing delimiter");
-    return false;
   }
-  return true;
 }
 
 Token Lexer::lex_in_action() {
@@ -231,7 +234,8 @@ std::optional<Lexer::PrintChain> Lexer::scan_print_chain() const {
   PrintChain chain;
   TokenKind kind = TokenKind::Variable;
   if (first == '.') kind = term_end - p > 1 ? TokenKind::Field : TokenKind::Dot;
-  chain.term = token(kind, p, term_end, space);
+  set(chain.term, kind, p, term_end);
+  chain.term.space_before = space;
   std::size_t q = term_end;
   if (kind == TokenKind::Dot && peek_at(q) == '.') return std::nullopt;
   while (peek_at(q) == '.') {
@@ -351,6 +355,13 @@ Token Lexer::lex_unrecognized(bool /*space_before*/) {
 
 Token Lexer::make(TokenKind kind, std::size_t start, bool space_before) const {
   return token(kind, start, pos_, space_before);
+}
+
+void Lexer::set(Token& token, TokenKind kind, std::size_t start, std::size_t end) const {
+  token.kind = kind;
+  token.space_before = false;
+  token.pos = static_cast<std::uint32_t>(start);
+  token.text = std::string_view(input_.data() + start, end - start);
 }
 
 Token Lexer::token(TokenKind kind, std::size_t start, std::size_t end, bool space_before) const {

@@ -52,9 +52,9 @@ class Lexer {
 
  private:
   Token next_outside_action();
-  Token lex_text();
-  std::optional<Token> lex_left_delim();
-  bool skip_comment(std::size_t delim_pos);
+  void lex_text(Token& token);
+  bool lex_left_delim(Token& token);
+  void skip_comment(std::size_t delim_pos);
   Token lex_in_action();
   Token lex_number(bool space_before);
   Token lex_quoted(char quote, TokenKind kind, const char* unterminated, bool space_before);
@@ -65,6 +65,8 @@ class Lexer {
   // The token of bytes [start, pos_), or [start, end).
   Token make(TokenKind kind, std::size_t start, bool space_before = false) const;
   Token token(TokenKind kind, std::size_t start, std::size_t end, bool space_before = false) const;
+  // Writes the token of bytes [start, end) into `token`, field by field.
+  void set(Token& token, TokenKind kind, std::size_t start, std::size_t end) const;
   Token fail(std::size_t pos, std::string description);
   bool at(std::size_t pos, std::string_view s) const { return input_.substr(pos).starts_with(s); }
   char peek_at(std::size_t pos) const { return pos < input_.size() ? input_[pos] : '\0'; }

@@ -176,8 +176,14 @@ bool Parser<Backend>::parse_print_chain(const Token& left_delim) {
   if (!scan_print_chains_ || pending_count_ != 0 || !checks_) return false;
   const std::optional<Lexer::PrintChain> chain = lexer_.scan_print_chain();
   if (!chain) return false;
-  Operand operand;
-  operand.token = chain->term;
+  // Field by field, into an operand kept for this: see Lexer::set().
+  Operand& operand = print_chain_operand_;
+  operand.token.kind = chain->term.kind;
+  operand.token.space_before = chain->term.space_before;
+  operand.token.pos = chain->term.pos;
+  operand.token.text = chain->term.text;
+  operand.steps = chain->step_count > 0 ? chain->steps : std::string_view();
+  operand.step_count = chain->step_count;
   switch (chain->term.kind) {
     case TokenKind::Dot:
       operand.type = Operand::Type::Dot;
@@ -190,8 +196,6 @@ bool Parser<Backend>::parse_print_chain(const Token& left_delim) {
     default:
       if (!backend_.variable_visible(chain->term.text)) return false;
       operand.type = Operand::Type::Variable;
-      if (chain->step_count > 0) operand.steps = chain->steps;
-      operand.step_count = chain->step_count;
       break;
   }
   lexer_.end_action(*chain);

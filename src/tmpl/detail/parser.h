@@ -189,6 +189,7 @@ class Parser {
   std::vector<Open> opens_;
   std::vector<PipeFrame> frames_;
   std::string literal_;  // the value of the last quoted text with escapes
+  Operand print_chain_operand_;
   int nesting_ = 0;
   int loop_depth_ = 0;
 
