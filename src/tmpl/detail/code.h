@@ -155,8 +155,8 @@ class InstructionBytes {
 
  private:
   void open() {
-    start_ = code_.size();
-    bytes_ = code_.extend(kCapacity);
+    bytes_ = code_.extend(kCapacity);  // first: when it throws, nothing changed
+    start_ = code_.size() - kCapacity;
     size_ = 0;
   }
   void close() { code_.truncate(start_ + size_); }

@@ -182,7 +182,9 @@ class Compiler {
   // its call and skip operands (patched when the command ends).
   static constexpr std::uint32_t kFromStack = 0;
   struct ChainCode {
-    std::size_t at;  // offsets, as wide as the registers they come back in
+    // Offsets, each a whole word: narrower ones come back packed in one
+    // register, read whole from memory just written piecemeal (a stall).
+    std::size_t at;
     std::size_t call;
     std::size_t skip;
   };

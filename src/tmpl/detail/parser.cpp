@@ -169,8 +169,9 @@ bool Parser<Backend>::parse_action(const Token& left_delim) {
 }
 
 // An action such as {{.Name}}, {{$x.Name}} or {{.}}, read in one scan of
-// its text and given to the backend in one call. False, with nothing read, for any other action and
-// for one that fails (an undefined variable): those are read token by token.
+// its text and given to the backend in one call. False, with nothing read,
+// for any other action and for one that fails (an undefined variable):
+// those are read token by token.
 template <class Backend>
 bool Parser<Backend>::parse_print_chain(const Token& left_delim) {
   if (!scan_print_chains_ || pending_count_ != 0 || !checks_) return false;

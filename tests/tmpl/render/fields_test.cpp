@@ -190,5 +190,38 @@ TEST(FieldNamesTest, NamesThatDifferInOneByteFindTheirOwnFields) {
   EXPECT_EQ(missing.error, error_at(1, 2, ".aaaac", "can't evaluate field aaaac in type names"));
 }
 
+// Chains long enough that their code is written in several pieces, with
+// names long enough to take two bytes for their length: each step still
+// finds its field, from the dot, a variable and a parenthesised pipeline,
+// and a chain that breaks far along reports itself whole.
+TEST(LongChainTest, EveryStepFindsItsField) {
+  const std::string long_name(200, 'n');
+  const RecordType type{"link", {"Next", long_name}, {}};
+  constexpr int kDepth = 60;
+  Value chain;
+  for (int depth = kDepth; depth >= 0; --depth) {
+    base::Result<Value> link = Value::record(type, {chain, Value::text(std::to_string(depth))});
+    ASSERT_TRUE(link.ok());
+    chain = link.value();
+  }
+  for (const int depth : {1, 9, 10, 11, 30, kDepth}) {
+    std::string steps;
+    for (int i = 0; i < depth; ++i) steps += ".Next";
+    steps += "." + long_name;
+    const std::string text = "{{" + steps + "}} {{$x := .}}{{$x" + steps + "}} {{(.)" + steps +
+                             "}} {{print " + steps + "}}";
+    const std::string d = std::to_string(depth);
+    Rendered rendered = render_text(text, chain);
+    EXPECT_EQ(rendered.error, "") << depth;
+    EXPECT_EQ(rendered.output, d + " " + d + " " + d + " " + d) << depth;
+  }
+  std::string broken = "{{.";
+  for (int i = 0; i < 45; ++i) broken += "Next.";
+  broken += "Nope.Next}}";
+  Rendered rendered = render_text(broken, chain);
+  EXPECT_EQ(rendered.error, error_at(1, 2, broken.substr(2, broken.size() - 4),
+                                     "can't evaluate field Nope in type link"));
+}
+
 }  // namespace
 }  // namespace tmpl::sample
