@@ -8,28 +8,21 @@
 #include <string_view>
 
 #include "tmpl/detail/compiler.h"
-#include "tmpl/detail/parser.h"
 #include "tmpl/detail/template_set.h"
 #include "tmpl/template.h"
 
 namespace {
 
 bool same_code(std::string_view text) {
-  tmpl::detail::TemplateSet sets[2];
-  std::string errors[2];
-  for (int scan = 0; scan < 2; ++scan) {
-    tmpl::detail::TemplateSet& set = sets[scan];
-    set.name = "fuzz.tmpl";
-    set.text = std::string(text);
-    tmpl::detail::Compiler compiler(set);
-    tmpl::detail::Parser<tmpl::detail::Compiler> parser(set.name, set.text, compiler);
-    parser.scan_print_chains(scan == 1);
-    if (base::Status parsed = parser.parse_template(); !parsed) errors[scan] = parsed.error().text;
-  }
-  if (errors[0] != errors[1]) return false;
-  if (!errors[0].empty()) return true;
-  const tmpl::detail::TemplateSet& a = sets[0];
-  const tmpl::detail::TemplateSet& b = sets[1];
+  using tmpl::detail::ChainReading;
+  const auto one_scan =
+      tmpl::detail::build_template_set("fuzz.tmpl", std::string(text), ChainReading::OneScan);
+  const auto by_token =
+      tmpl::detail::build_template_set("fuzz.tmpl", std::string(text), ChainReading::TokenByToken);
+  if (one_scan.ok() != by_token.ok()) return false;
+  if (!one_scan.ok()) return one_scan.error().text == by_token.error().text;
+  const tmpl::detail::TemplateSet& a = *one_scan.value();
+  const tmpl::detail::TemplateSet& b = *by_token.value();
   return a.code.size() == b.code.size() &&
          std::memcmp(a.code.data(), b.code.data(), a.code.size()) == 0 && a.pool == b.pool &&
          a.links.size() == b.links.size() && a.definitions.size() == b.definitions.size();

@@ -127,8 +127,7 @@ void Compiler::emit_value(const Operand& operand) {
       emit_text(Op::PushText, operand.text);
       return;
     case Operand::Type::Variable:
-      emit_pos(Op::LoadVar, pos);
-      code_.v(lookup(operand.token.text));
+      emit_load_var(pos, operand.token.text);
       break;
     case Operand::Type::Field:
       emit_steps(pos, body().dot + 1, operand.steps, operand.step_count, false);
@@ -147,6 +146,11 @@ void Compiler::emit_value(const Operand& operand) {
   if (operand.step_count > 0) {
     emit_steps(pos, kFromStack, operand.steps, operand.step_count, false);
   }
+}
+
+void Compiler::emit_load_var(std::size_t pos, std::string_view name) {
+  emit_pos(Op::LoadVar, pos);
+  code_.v(lookup(name));
 }
 
 // The first operand of a command that took no arguments.
@@ -411,8 +415,7 @@ void Compiler::print_chain(const Token& left_delim, const Operand& operand) {
   }
   std::uint32_t receiver = body().dot + 1;
   if (operand.type == Operand::Type::Variable) {
-    emit_pos(Op::LoadVar, pos);
-    code_.v(lookup(operand.token.text));
+    emit_load_var(pos, operand.token.text);
     receiver = kFromStack;
   }
   const ChainCode chain = emit_steps(pos, receiver, operand.steps, operand.step_count, false);
@@ -771,7 +774,8 @@ void Compiler::command_end() {
 namespace tmpl::detail {
 
 base::Result<std::shared_ptr<const TemplateSet>> build_template_set(std::string name,
-                                                                    std::string text) {
+                                                                    std::string text,
+                                                                    ChainReading chains) {
   if (text.size() > kMaxTemplateBytes) {
     return base::Error{"template: " + name + ":1: template too large: more than " +
                        std::to_string(kMaxTemplateBytes) + " bytes"};
@@ -781,6 +785,7 @@ base::Result<std::shared_ptr<const TemplateSet>> build_template_set(std::string 
   set->text = std::move(text);
   Compiler compiler(*set);
   Parser<Compiler> parser(set->name, set->text, compiler);
+  parser.read_chains(chains);
   base::Status parsed;
   try {
     parsed = parser.parse_template();

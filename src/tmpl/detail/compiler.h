@@ -35,8 +35,8 @@ inline constexpr std::size_t kMaxTemplateBytes = std::size_t{512} << 20;
 // Builds the loaded form of the template `text` called `name`. Errors read
 // "template: NAME:LINE: description"; when memory runs out the description
 // is "out of memory".
-base::Result<std::shared_ptr<const TemplateSet>> build_template_set(std::string name,
-                                                                    std::string text);
+base::Result<std::shared_ptr<const TemplateSet>> build_template_set(
+    std::string name, std::string text, ChainReading chains = ChainReading::OneScan);
 
 class Compiler {
  public:
@@ -192,6 +192,7 @@ class Compiler {
                        std::size_t count, bool final);
   static void keep_chain(Command& command, const ChainCode& chain);
   void emit_value(const Operand& operand);
+  void emit_load_var(std::size_t pos, std::string_view name);
   void emit_text(Op op, std::string_view text);
   void emit_simple(const Command& command);
   void emit_method_arg(const Operand& operand, std::size_t index);

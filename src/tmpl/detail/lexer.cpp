@@ -365,8 +365,10 @@ void Lexer::set(Token& token, TokenKind kind, std::size_t start, std::size_t end
 }
 
 Token Lexer::token(TokenKind kind, std::size_t start, std::size_t end, bool space_before) const {
-  return Token{kind, space_before, static_cast<std::uint32_t>(start),
-               std::string_view(input_.data() + start, end - start)};
+  Token made;
+  set(made, kind, start, end);
+  made.space_before = space_before;
+  return made;
 }
 
 Token Lexer::fail(std::size_t pos, std::string description) {

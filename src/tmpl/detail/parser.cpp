@@ -174,7 +174,9 @@ bool Parser<Backend>::parse_action(const Token& left_delim) {
 // those are read token by token.
 template <class Backend>
 bool Parser<Backend>::parse_print_chain(const Token& left_delim) {
-  if (!scan_print_chains_ || pending_count_ != 0 || !checks_) return false;
+  if (chain_reading_ != ChainReading::OneScan || pending_count_ != 0 || !checks_) {
+    return false;
+  }
   const std::optional<Lexer::PrintChain> chain = lexer_.scan_print_chain();
   if (!chain) return false;
   // Field by field, into an operand kept for this: see Lexer::set().

@@ -68,6 +68,12 @@ struct Declarations {
 // body (white space only) neither conflicts with nor replaces another.
 enum class DefinitionChoice : std::uint8_t { New, Replaces, Ignored };
 
+// How actions such as {{.Name}} are read: in one scan of their text and
+// given to the backend in one call (always, outside tests), or token by
+// token like every other action. Both ways must load the same template;
+// tests compare them.
+enum class ChainReading : std::uint8_t { OneScan, TokenByToken };
+
 template <class Backend>
 class Parser {
  public:
@@ -87,11 +93,7 @@ class Parser {
   // The byte offset reached so far.
   std::size_t position() const { return lexer_.position(); }
 
-  // Whether actions such as {{.Name}} are read in one scan of their text
-  // and given to the backend in one call (the default), or token by token
-  // like every other action. Both ways must load the same template; tests
-  // compare them.
-  void scan_print_chains(bool on) { scan_print_chains_ = on; }
+  void read_chains(ChainReading way) { chain_reading_ = way; }
 
  private:
   // An open construct: the main template, a definition or block body, an if
@@ -182,7 +184,7 @@ class Parser {
   Lexer lexer_;
   Backend& backend_;
   bool checks_ = true;  // load checks: off when reading an element again
-  bool scan_print_chains_ = true;
+  ChainReading chain_reading_ = ChainReading::OneScan;
   std::array<Token, 4> pending_{};
   std::size_t pending_count_ = 0;
   std::optional<std::string> error_;

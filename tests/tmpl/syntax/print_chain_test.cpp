@@ -3,11 +3,11 @@
 // same text, whatever blanks, trim markers, names and scopes surround them.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <memory>
 #include <string>
 
 #include "tmpl/detail/compiler.h"
-#include "tmpl/detail/parser.h"
+#include "tmpl/detail/lexer.h"
 #include "tmpl/detail/template_set.h"
 
 namespace tmpl::detail {
@@ -16,14 +16,10 @@ namespace {
 // Everything a load gives, flattened for comparison: the error, or the
 // code, the pool, the variable links and the definitions.
 std::string compiled(const std::string& text, bool scan) {
-  TemplateSet set;
-  set.name = "t.tmpl";
-  set.text = text;
-  Compiler compiler(set);
-  Parser<Compiler> parser(set.name, set.text, compiler);
-  parser.scan_print_chains(scan);
-  base::Status parsed = parser.parse_template();
-  if (!parsed) return "error: " + parsed.error().text;
+  base::Result<std::shared_ptr<const TemplateSet>> loaded =
+      build_template_set("t.tmpl", text, scan ? ChainReading::OneScan : ChainReading::TokenByToken);
+  if (!loaded) return "error: " + loaded.error().text;
+  const TemplateSet& set = *loaded.value();
   std::string out(reinterpret_cast<const char*>(set.code.data()), set.code.size());
   out += "|pool:" + set.pool + "|links:";
   for (const ChainLink& link : set.links) {
