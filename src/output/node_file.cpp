@@ -34,6 +34,12 @@ NodeFile::~NodeFile() {
   if (fd_ != kClosed) ::close(fd_);
 }
 
+base::Status NodeFile::rewind() {
+  if (::ftruncate(fd_, 0) != 0) return base::system_error("truncate", path_, errno);
+  if (::lseek(fd_, 0, SEEK_SET) != 0) return base::system_error("seek", path_, errno);
+  return {};
+}
+
 base::Status NodeFile::close() {
   // The descriptor is released whatever close(2) says; it is never retried.
   int fd = std::exchange(fd_, kClosed);

@@ -28,6 +28,10 @@ class NodeFile {
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
 
+  // Empties the file and writes from its start again. Errors:
+  // "truncate PATH: cause", "seek PATH: cause".
+  base::Status rewind();
+
   // Closes the file. Errors: "close PATH: cause".
   base::Status close();
 

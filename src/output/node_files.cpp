@@ -13,8 +13,8 @@
 #include "base/file.h"
 #include "base/time_text.h"
 #include "output/directories.h"
-#include "output/file_sink.h"
 #include "output/node_file.h"
+#include "output/node_rendering.h"
 
 namespace output {
 namespace {
@@ -33,23 +33,10 @@ base::Result<NodeFile> create_node_file(const std::string& path, StandardOutput&
   return file;
 }
 
-// Renders into `file` with `node` as the current node, then closes it.
-base::Status render_node(const model::psapData& model, const model::nodeData& node,
-                         const tmpl::Template& tmpl, NodeFile& file) {
-  model::psapData copy = model;
-  copy.SbcCurrent = node;
-  FileSink sink(file.fd(), file.path());
-  base::Result<tmpl::Value> data = model::to_value(copy);
-  if (!data) return data.error();
-  if (base::Status rendered = tmpl::render(tmpl, data.value(), sink); !rendered) {
-    return rendered;
-  }
-  return file.close();
-}
-
 // Creates every node file, then renders each in turn.
 base::Status create_and_render(const model::psapData& model, const tmpl::Template& tmpl,
-                               const std::string& dir, StandardOutput& out) {
+                               const std::string& dir, StandardOutput& out,
+                               const RenderPlan& plan) {
   std::vector<NodeFile> files;
   files.reserve(model.SbcData.size());
   for (const model::nodeData& node : model.SbcData) {
@@ -57,10 +44,7 @@ base::Status create_and_render(const model::psapData& model, const tmpl::Templat
     if (!file) return file.error();
     files.push_back(std::move(file).value());
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (base::Status s = render_node(model, model.SbcData[i], tmpl, files[i]); !s) return s;
-  }
-  return {};
+  return render_node_files(model, tmpl, files, plan);
 }
 
 }  // namespace
@@ -80,7 +64,8 @@ std::string utc_timestamp_line(std::time_t when) {
 }
 
 base::Status write_node_files(const model::psapData& model, const tmpl::Template& tmpl,
-                              const base::EntrySink& log, StandardOutput& out) {
+                              const base::EntrySink& log, StandardOutput& out,
+                              const RenderPlan& plan) {
   base::Result<std::string> cwd = working_directory();
   if (!cwd) return cwd.error();
   const std::string dir = cwd.value() + "/" + model.Client;
@@ -89,7 +74,7 @@ base::Status write_node_files(const model::psapData& model, const tmpl::Template
   if (base::Status made = make_directories(dir); !made) {
     log.log({"create dir: ", made.error().text});
   }
-  base::Status written = create_and_render(model, tmpl, dir, out);
+  base::Status written = create_and_render(model, tmpl, dir, out, plan);
   if (written) return out.status();
   if (!out.status()) log.log({out.status().error().text});
   return written;

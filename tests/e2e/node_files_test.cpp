@@ -174,6 +174,77 @@ TEST_F(NodeFiles, RemovedWorkingDirectoryIsRefusedBeforeAnythingIsPrinted) {
   EXPECT_EQ(result.err, "[log] working directory: No such file or directory\n");
 }
 
+// A template of more than 1 MiB renders its two node files at once; the
+// outcome must stay the one of rendering them in turn. A comment at the end
+// makes any template that large without changing what it renders.
+const std::string kLargeComment = "{{/*" + std::string(std::size_t{1} << 20, ' ') + "*/}}";
+
+TEST_F(NodeFiles, LargeTemplateRendersEachNode) {
+  scratch.write("in/node.tmpl", kTemplate + kLargeComment);
+  RunResult result = run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(
+      scratch.read(kFirst),
+      expected_node_file(
+          "sbc0-psap1.acme.example.net",
+          "{1 sbc0-psap1.acme.example.net fd00:10::11/64 10.0.0.11/24 fd00:10::11 10.0.0.11}"));
+  EXPECT_EQ(
+      scratch.read(kSecond),
+      expected_node_file(
+          "sbc1-psap1.acme.example.net",
+          "{2 sbc1-psap1.acme.example.net fd00:10::12/64 10.0.0.12/24 fd00:10::12 10.0.0.12}"));
+}
+
+TEST_F(NodeFiles, LargeTemplateFailingForTheFirstNodeLeavesTheSecondEmpty) {
+  scratch.write("in/node.tmpl",
+                "host: {{.SbcCurrent.Hostname}}\nip: {{.SbcCurrent.IP6}}\n" + kLargeComment);
+  RunResult result = run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "[log] template: node.tmpl:2:6: executing \"node.tmpl\" at <.SbcCurrent.IP6>: "
+            "can't evaluate field IP6 in type nodeData\n");
+  EXPECT_EQ(scratch.read(kFirst), "host: sbc0-psap1.acme.example.net\nip: ");
+  EXPECT_EQ(scratch.read(kSecond), "");
+}
+
+TEST_F(NodeFiles, LargeTemplateFailingForTheSecondNodeOnly) {
+  scratch.write("in/node.tmpl",
+                "host: {{.SbcCurrent.Hostname}}\n{{if eq .SbcCurrent.Idx 2}}{{.SbcCurrent.IP6}}"
+                "{{end}}done\n" +
+                    kLargeComment);
+  RunResult result = run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "[log] template: node.tmpl:2:29: executing \"node.tmpl\" at <.SbcCurrent.IP6>: "
+            "can't evaluate field IP6 in type nodeData\n");
+  EXPECT_EQ(scratch.read(kFirst), "host: sbc0-psap1.acme.example.net\ndone\n");
+  EXPECT_EQ(scratch.read(kSecond), "host: sbc1-psap1.acme.example.net\n");
+}
+
+TEST_F(NodeFiles, LargeTemplateWriteFailureNamesThePath) {
+  scratch.write("in/node.tmpl", kTemplate + kLargeComment);
+  std::filesystem::create_directory(scratch.path() + "/acme");
+  std::filesystem::create_symlink("/dev/full", scratch.path() + "/" + kFirst);
+  RunResult result = run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "[log] write {cwd}/" + kFirst + ": No space left on device\n");
+  EXPECT_EQ(scratch.read(kSecond), "");
+}
+
+TEST_F(NodeFiles, LargeTemplateWithBothNodeFilesOneFileHoldsTheSecondNode) {
+  scratch.write("in/node.tmpl", kTemplate + kLargeComment);
+  std::filesystem::create_directory(scratch.path() + "/acme");
+  std::filesystem::create_symlink(scratch.path() + "/" + kFirst, scratch.path() + "/" + kSecond);
+  RunResult result = run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(
+      scratch.read(kFirst),
+      expected_node_file(
+          "sbc1-psap1.acme.example.net",
+          "{2 sbc1-psap1.acme.example.net fd00:10::12/64 10.0.0.12/24 fd00:10::12 10.0.0.12}"));
+}
+
 struct RefusedSite {
   const char* name;
   std::string from, to;
