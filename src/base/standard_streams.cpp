@@ -31,6 +31,7 @@ Status prepare_standard_streams() {
     }
   }
   if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) return Error{"cannot ignore SIGPIPE"};
+  if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) return Error{"cannot ignore SIGXFSZ"};
   return {};
 }
 

@@ -9,7 +9,9 @@ namespace base {
 // no file the program opens later can take a standard stream's number (a
 // node file on descriptor 1 would receive the progress lines). Also ignores
 // SIGPIPE, so that a closed pipe on standard output comes back from write(2)
-// as an error instead of ending the process.
+// as an error instead of ending the process, and SIGXFSZ, so that a file
+// that would pass the file size limit (`ulimit -f`) does too ("File too
+// large").
 Status prepare_standard_streams();
 
 }  // namespace base

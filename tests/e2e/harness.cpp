@@ -196,7 +196,8 @@ RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& o
     if (options.close_stdout) close(1);
     if (options.close_stderr) close(2);
     if (!limit_resource(RLIMIT_AS, options.address_space_kib) ||
-        !limit_resource(RLIMIT_STACK, options.stack_kib))
+        !limit_resource(RLIMIT_STACK, options.stack_kib) ||
+        !limit_resource(RLIMIT_FSIZE, options.file_size_kib))
       _exit(125);
     if (chdir(run_dir.c_str()) != 0) _exit(126);
     if (options.remove_cwd && rmdir(run_dir.c_str()) != 0) _exit(126);

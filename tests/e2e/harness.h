@@ -35,6 +35,9 @@ struct RunOptions {
   // do (soft and hard); 0 leaves the limit as it is.
   unsigned long address_space_kib = 0;
   unsigned long stack_kib = 0;
+  // The largest file the child may write, in KiB, as `ulimit -f` (in blocks
+  // of 1 KiB) does; 0 leaves the limit as it is.
+  unsigned long file_size_kib = 0;
 };
 
 class Scratch {

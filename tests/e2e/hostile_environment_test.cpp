@@ -93,6 +93,18 @@ TEST_F(ExampleRun, StandardOutputOnAFullDiskFailsTheRunAfterBothFiles) {
   expect_complete_node_files();
 }
 
+// A node file larger than the file size limit: the write that passes it
+// fails like any other write, instead of the signal ending the process.
+TEST(FileSizeLimit, FailsTheWriteWithAnEntry) {
+  Scratch scratch;
+  scratch.write("node.tmpl", std::string(3000, 'x'));
+  RunResult result = scratch.run({"-data", kSite, "-template", "node.tmpl"}, {.file_size_kib = 1});
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.err, "[log] write {cwd}/" + kFirst + ": File too large\n");
+  EXPECT_EQ(scratch.read(kFirst), std::string(1024, 'x'));
+  EXPECT_EQ(scratch.read(kSecond), "");
+}
+
 struct ClosedStreams {
   const char* name;
   bool in, out, err;
