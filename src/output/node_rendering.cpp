@@ -1,6 +1,7 @@
 #include "output/node_rendering.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -57,6 +58,16 @@ bool two_separate_regular_files(const std::vector<NodeFile>& files) {
   }, b{};
   return files.size() == 2 && ::fstat(files[0].fd(), &a) == 0 && ::fstat(files[1].fd(), &b) == 0 &&
          S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && (a.st_dev != b.st_dev || a.st_ino != b.st_ino);
+}
+
+// Whether the process may take memory without a limit of its own. A second
+// thread takes address space for its stack and its allocations, and keeps
+// some after it ends; under `ulimit -v` (or a data limit) that would leave
+// less for rendering in turn than a run that never started it.
+bool memory_unlimited() {
+  rlimit address_space{}, data{};
+  return ::getrlimit(RLIMIT_AS, &address_space) == 0 && address_space.rlim_cur == RLIM_INFINITY &&
+         ::getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur == RLIM_INFINITY;
 }
 
 // A sink that stops taking text once the rendering it serves is no longer
@@ -149,7 +160,8 @@ std::optional<base::Status> render_two_at_once(const model::psapData& model,
 
 base::Status render_node_files(const model::psapData& model, const tmpl::Template& tmpl,
                                std::vector<NodeFile>& files, const RenderPlan& plan) {
-  if (tmpl.size() > plan.at_once_above_bytes && two_separate_regular_files(files)) {
+  if (tmpl.size() > plan.at_once_above_bytes && two_separate_regular_files(files) &&
+      memory_unlimited()) {
     if (std::optional<base::Status> done = render_two_at_once(model, tmpl, files, plan.limits)) {
       return std::move(*done);
     }

@@ -35,7 +35,9 @@ struct RenderPlan {
 
 // Two files are rendered at once only when they are distinct regular files
 // (not a device, a pipe, or one file under two names), which can be emptied
-// and rendered again.
+// and rendered again, and when the process has no address space or data
+// limit (`ulimit -v`, `ulimit -d`), of which the second thread would keep a
+// part.
 //
 // Renders `tmpl` into files[i] with model.SbcData[i] as the current node and
 // closes each file, stopping at the first failure (the engine's rendering

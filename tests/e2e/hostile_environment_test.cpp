@@ -241,6 +241,30 @@ TEST(TightMemory, EveryLimitEndsInSuccessOrInOneEntry) {
   EXPECT_TRUE(succeeded_once);
 }
 
+// A template of more than 1 MiB, whose node files would otherwise render at
+// once on two threads: under address space limits from far too small to
+// enough, each run ends in complete files or in one entry, and a limit that
+// is enough stays enough when it grows.
+TEST_F(ExampleRun, LargeTemplateUnderTightMemoryFailsOrSucceedsAsLimitsGrow) {
+  if (!limits_apply()) GTEST_SKIP() << "limits do not apply under sanitizers or a wrapper";
+  scratch.write("large.tmpl",
+                whole_file(kTemplate) + "{{/*" + std::string(std::size_t{1} << 20, ' ') + "*/}}");
+  bool succeeded_before = false;
+  for (unsigned long mib = 4; mib <= 256; mib *= 2) {
+    RunResult result =
+        scratch.run({"-data", kSite, "-template", "large.tmpl"}, {.address_space_kib = mib << 10});
+    if (result.status == 0) {
+      succeeded_before = true;
+      expect_complete_node_files();
+      continue;
+    }
+    EXPECT_FALSE(succeeded_before) << mib << " MiB failed after a smaller limit succeeded";
+    EXPECT_EQ(result.status, kExitFailure) << mib << " MiB: " << result.err;
+    EXPECT_NE(result.err.find("out of memory"), std::string::npos) << mib << " MiB: " << result.err;
+  }
+  EXPECT_TRUE(succeeded_before);
+}
+
 TEST(TightMemory, ReadingALargeFileNamesTheStep) {
   if (!limits_apply()) GTEST_SKIP() << "limits do not apply under sanitizers or a wrapper";
   Scratch scratch;
