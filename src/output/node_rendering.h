@@ -5,10 +5,10 @@
 // one stay empty. A large template takes long enough to render that its two
 // node files are worth rendering at once, the second on a second thread;
 // that is only a way to get the same outcome sooner. Its result counts only
-// when both renderings succeeded: after any failure the files are emptied
-// and rendered in turn again, so that what is reported, and what the files
-// hold, never depends on which thread got where first (a full disk, memory
-// that ran out, a bound passed).
+// when both renderings succeeded: after any failure the files from the
+// first failing one on are emptied and rendered in turn again, so that what
+// is reported, and what the files hold, never depends on which thread got
+// where first (a full disk, memory that ran out, a bound passed).
 #pragma once
 
 #include <cstddef>
@@ -41,10 +41,10 @@ struct RenderPlan {
 //
 // Renders `tmpl` into files[i] with model.SbcData[i] as the current node and
 // closes each file, stopping at the first failure (the engine's rendering
-// error, or a write, close or rewind error). Two
-// renderings at once each get half of plan.limits.max_memory, so that
-// together they hold no more than one; one that needs more fails there and
-// gets the whole budget when the files are rendered in turn.
+// error, or a write, close or rewind error). Two renderings at once each get
+// half of plan.limits.max_memory, so that together they hold no more than
+// one; one that needs more fails there and gets the whole budget when the
+// files are rendered in turn.
 base::Status render_node_files(const model::psapData& model, const tmpl::Template& tmpl,
                                std::vector<NodeFile>& files, const RenderPlan& plan = {});
 
