@@ -97,6 +97,11 @@ bool succeeds(Render&& render) noexcept {
   }
 }
 
+// The second thread's stack: what the main thread has by default, whatever
+// `ulimit -s` says (under a small one the thread library would give the
+// thread less than the main thread has, and carve its own data from that).
+constexpr std::size_t kSecondThreadStackBytes = std::size_t{8} << 20;
+
 // Runs `job` once on a second thread.
 template <typename Job>
 class SecondThread {
@@ -105,7 +110,14 @@ class SecondThread {
   SecondThread(const SecondThread&) = delete;
   SecondThread& operator=(const SecondThread&) = delete;
   // False when the system would not start a thread.
-  bool start() { return ::pthread_create(&thread_, nullptr, &SecondThread::run, this) == 0; }
+  bool start() {
+    pthread_attr_t attributes;
+    if (::pthread_attr_init(&attributes) != 0) return false;
+    const bool started = ::pthread_attr_setstacksize(&attributes, kSecondThreadStackBytes) == 0 &&
+                         ::pthread_create(&thread_, &attributes, &SecondThread::run, this) == 0;
+    ::pthread_attr_destroy(&attributes);
+    return started;
+  }
   void join() { ::pthread_join(thread_, nullptr); }
 
  private:

@@ -213,6 +213,19 @@ TEST_F(ExampleRun, SucceedsOnASmallStack) {
   }
 }
 
+// The same with a template of more than 1 MiB, whose node files render at
+// once on two threads.
+TEST_F(ExampleRun, LargeTemplateSucceedsOnASmallStack) {
+  if (!limits_apply()) GTEST_SKIP() << "limits do not apply under sanitizers or a wrapper";
+  scratch.write("large.tmpl",
+                whole_file(kTemplate) + "{{/*" + std::string(std::size_t{1} << 20, ' ') + "*/}}");
+  for (unsigned long kib : {128UL, 64UL}) {
+    RunResult result = scratch.run({"-data", kSite, "-template", "large.tmpl"}, {.stack_kib = kib});
+    EXPECT_EQ(result.status, 0) << kib << " KiB: " << result.err;
+    expect_complete_node_files();
+  }
+}
+
 // Every allocation failure, whichever step meets it, ends the run with one
 // entry and status 1. A large site data file, decoded under address space
 // limits from far too small to enough, meets them in every step in turn.
