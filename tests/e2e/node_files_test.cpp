@@ -25,6 +25,14 @@ std::string expected_node_file(const std::string& host, const std::string& curre
          "srx 2: srx2 fd00:10::2/64 10.0.0.2/24 []\n";
 }
 
+// What node.tmpl renders for each node.
+const std::string kFirstNodeFile = expected_node_file(
+    "sbc0-psap1.acme.example.net",
+    "{1 sbc0-psap1.acme.example.net fd00:10::11/64 10.0.0.11/24 fd00:10::11 10.0.0.11}");
+const std::string kSecondNodeFile = expected_node_file(
+    "sbc1-psap1.acme.example.net",
+    "{2 sbc1-psap1.acme.example.net fd00:10::12/64 10.0.0.12/24 fd00:10::12 10.0.0.12}");
+
 class NodeFiles : public testing::Test {
  protected:
   void SetUp() override {
@@ -45,16 +53,8 @@ TEST_F(NodeFiles, HappyPathPrintsThreeLinesAndRendersEachNode) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out,
             "{utc}\nCreate file: {cwd}/" + kFirst + "\nCreate file: {cwd}/" + kSecond + "\n");
-  EXPECT_EQ(
-      scratch.read(kFirst),
-      expected_node_file(
-          "sbc0-psap1.acme.example.net",
-          "{1 sbc0-psap1.acme.example.net fd00:10::11/64 10.0.0.11/24 fd00:10::11 10.0.0.11}"));
-  EXPECT_EQ(
-      scratch.read(kSecond),
-      expected_node_file(
-          "sbc1-psap1.acme.example.net",
-          "{2 sbc1-psap1.acme.example.net fd00:10::12/64 10.0.0.12/24 fd00:10::12 10.0.0.12}"));
+  EXPECT_EQ(scratch.read(kFirst), kFirstNodeFile);
+  EXPECT_EQ(scratch.read(kSecond), kSecondNodeFile);
 }
 
 TEST_F(NodeFiles, WorkingDirectoryFromPwdThroughASymbolicLink) {
@@ -184,16 +184,8 @@ TEST_F(NodeFiles, LargeTemplateRendersEachNode) {
   RunResult result = run();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(
-      scratch.read(kFirst),
-      expected_node_file(
-          "sbc0-psap1.acme.example.net",
-          "{1 sbc0-psap1.acme.example.net fd00:10::11/64 10.0.0.11/24 fd00:10::11 10.0.0.11}"));
-  EXPECT_EQ(
-      scratch.read(kSecond),
-      expected_node_file(
-          "sbc1-psap1.acme.example.net",
-          "{2 sbc1-psap1.acme.example.net fd00:10::12/64 10.0.0.12/24 fd00:10::12 10.0.0.12}"));
+  EXPECT_EQ(scratch.read(kFirst), kFirstNodeFile);
+  EXPECT_EQ(scratch.read(kSecond), kSecondNodeFile);
 }
 
 TEST_F(NodeFiles, LargeTemplateFailingForTheFirstNodeLeavesTheSecondEmpty) {
@@ -238,11 +230,7 @@ TEST_F(NodeFiles, LargeTemplateWithBothNodeFilesOneFileHoldsTheSecondNode) {
   std::filesystem::create_symlink(scratch.path() + "/" + kFirst, scratch.path() + "/" + kSecond);
   RunResult result = run();
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(
-      scratch.read(kFirst),
-      expected_node_file(
-          "sbc1-psap1.acme.example.net",
-          "{2 sbc1-psap1.acme.example.net fd00:10::12/64 10.0.0.12/24 fd00:10::12 10.0.0.12}"));
+  EXPECT_EQ(scratch.read(kFirst), kSecondNodeFile);
 }
 
 struct RefusedSite {

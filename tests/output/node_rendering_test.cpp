@@ -4,7 +4,6 @@
 #include "output/node_rendering.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "scratch_folder.h"
 #include "tmpl/template.h"
 
 namespace output {
@@ -57,15 +57,8 @@ std::string content(const std::string& path) {
 constexpr std::size_t kInTurn = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kAtOnce = 0;
 
-class NodeRendering : public testing::Test {
+class NodeRendering : public ScratchFolder {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/psapgen-nodes-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Renders `text` into <dir>/<run>/a.yaml and b.yaml (b a second name of a
   // when `one_file`), at once or in turn as `above` says.
   Outcome render(const std::string& text, std::size_t above, std::size_t max_memory,
@@ -98,7 +91,6 @@ class NodeRendering : public testing::Test {
   }
 
   model::psapData model_ = two_node_model();
-  std::string dir_;
   int runs_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "output/node_file.h"
 #include "output/node_files.h"
 #include "output/standard_output.h"
+#include "scratch_folder.h"
 
 namespace output {
 namespace {
@@ -113,16 +114,7 @@ TEST(FileSink, ReportsAWriteFailureWithThePath) {
 namespace output {
 namespace {
 
-class NodeFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/psapgen-node-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_;
-};
+class NodeFileTest : public ScratchFolder {};
 
 TEST_F(NodeFileTest, CreatesTruncatesAndClosesOnce) {
   const std::string path = dir_ + "/node.yaml";
