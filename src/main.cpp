@@ -2,8 +2,14 @@
 // from a YAML site data file and a template. This file is the run sequence
 // only; every step returns a value or an error, and only this driver logs
 // and chooses the exit status.
+#include <cxxabi.h>
+
 #include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <new>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "base/file.h"
@@ -71,9 +77,24 @@ void run(const cli::Options& options, const cli::Logger& log) {
   if (!written) log.fatal({written.error().text});
 }
 
+// The end of a run whose exception nothing can handle: above all one that
+// the C++ runtime could not even make because memory had run out, or a
+// report of running out of memory that itself needed memory. One entry,
+// written without taking memory, and the failure status; never an abort.
+[[noreturn]] void end_unhandled() {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  const bool out_of_memory = type == nullptr || *type == typeid(std::bad_alloc) ||
+                             *type == typeid(std::bad_array_new_length);
+  cli::Logger::write_entry(
+      2, std::time(nullptr),
+      {out_of_memory ? "out of memory" : "internal error: unhandled exception"});
+  std::_Exit(kExitFailure);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_terminate(end_unhandled);
   // Before anything is opened: a closed standard stream must not lend its
   // number to a node file.
   if (!base::prepare_standard_streams()) return kExitFailure;

@@ -32,6 +32,7 @@ Status prepare_standard_streams() {
   }
   if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) return Error{"cannot ignore SIGPIPE"};
   if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) return Error{"cannot ignore SIGXFSZ"};
+  if (std::signal(SIGXCPU, SIG_IGN) == SIG_ERR) return Error{"cannot ignore SIGXCPU"};
   return {};
 }
 

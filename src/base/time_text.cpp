@@ -1,5 +1,6 @@
 #include "base/time_text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -7,14 +8,13 @@ namespace base {
 
 namespace {
 
-// Appends `value` in `width` decimal digits, zero-padded.
-void append_digits(std::string& out, int value, int width) {
-  char digits[4];
+// Writes `value` at `at` in `width` decimal digits, zero-padded.
+char* put_digits(char* at, int value, int width) {
   for (int i = width - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + value % 10);
+    at[i] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  out.append(digits, static_cast<std::size_t>(width));
+  return at + width;
 }
 
 bool in_range(long long value, long long low, long long high) {
@@ -23,35 +23,37 @@ bool in_range(long long value, long long low, long long high) {
 
 }  // namespace
 
-std::string date_time_text(const std::tm& when, char date_separator) {
+std::string_view DateTimeText::write(const std::tm& when, char date_separator) {
   const long long year = when.tm_year + 1900LL;  // no overflow at the top of tm_year
   const bool ordinary = in_range(year, 0, 9999) && in_range(when.tm_mon, 0, 98) &&
                         in_range(when.tm_mday, 0, 99) && in_range(when.tm_hour, 0, 99) &&
                         in_range(when.tm_min, 0, 99) && in_range(when.tm_sec, 0, 99);
   if (!ordinary) {
     // A far-off clock: the C library writes signs and wide fields.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04lld%c%02d%c%02d %02d:%02d:%02d", year, date_separator,
-                  when.tm_mon + 1, date_separator, when.tm_mday, when.tm_hour, when.tm_min,
-                  when.tm_sec);
-    return buffer;
+    const int size = std::snprintf(
+        bytes_.data(), bytes_.size(), "%04lld%c%02d%c%02d %02d:%02d:%02d", year, date_separator,
+        when.tm_mon + 1, date_separator, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+    return {bytes_.data(), std::min(static_cast<std::size_t>(size), bytes_.size() - 1)};
   }
   // Digit by digit: the formatted-print machinery of the C library costs a
   // run more start-up than the whole line is worth.
-  std::string text;
-  text.reserve(19);
-  append_digits(text, static_cast<int>(year), 4);
-  text += date_separator;
-  append_digits(text, when.tm_mon + 1, 2);
-  text += date_separator;
-  append_digits(text, when.tm_mday, 2);
-  text += ' ';
-  append_digits(text, when.tm_hour, 2);
-  text += ':';
-  append_digits(text, when.tm_min, 2);
-  text += ':';
-  append_digits(text, when.tm_sec, 2);
-  return text;
+  char* at = put_digits(bytes_.data(), static_cast<int>(year), 4);
+  *at++ = date_separator;
+  at = put_digits(at, when.tm_mon + 1, 2);
+  *at++ = date_separator;
+  at = put_digits(at, when.tm_mday, 2);
+  *at++ = ' ';
+  at = put_digits(at, when.tm_hour, 2);
+  *at++ = ':';
+  at = put_digits(at, when.tm_min, 2);
+  *at++ = ':';
+  at = put_digits(at, when.tm_sec, 2);
+  return {bytes_.data(), static_cast<std::size_t>(at - bytes_.data())};
+}
+
+std::string date_time_text(const std::tm& when, char date_separator) {
+  DateTimeText text;
+  return std::string(text.write(when, date_separator));
 }
 
 std::tm utc_time(std::time_t when) {

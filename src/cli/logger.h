@@ -1,6 +1,6 @@
 // Log entries on standard error: the local date and time, a blank, the
 // message, and a newline unless the message already ends with one. Each entry
-// is one write(2), so entries never interleave with other output.
+// is one write (writev(2)), so entries never interleave with other output.
 #pragma once
 
 #include <ctime>
@@ -28,6 +28,10 @@ class Logger : public base::EntrySink {
 
   // The entry as it would be written, for a given time.
   static std::string format_entry(std::time_t when, std::initializer_list<std::string_view> items);
+
+  // Writes the entry for `when` to `fd` without taking memory from the heap,
+  // so that it works when memory has run out (log() writes this way too).
+  static void write_entry(int fd, std::time_t when, std::initializer_list<std::string_view> items);
 
  private:
   int fd_;

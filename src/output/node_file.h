@@ -12,7 +12,8 @@ namespace output {
 class NodeFile {
  public:
   // Creates `path`, or truncates it when present (read and write, 0666
-  // reduced by the file-creation mask). Errors: "open PATH: cause".
+  // reduced by the file-creation mask). A named pipe is opened for writing
+  // alone, and only while a reader has it open. Errors: "open PATH: cause".
   static base::Result<NodeFile> create(const std::string& path);
 
   // Takes over `fd`, an open descriptor of the file at `path`.

@@ -31,11 +31,43 @@ base::Status render_and_close(const model::psapData& model, std::size_t index,
   return file.close();
 }
 
-// The files from `first` on, one after the other.
+// Where a regular file lies, to tell two names of one file (a link, or
+// the same host name twice) from two files; nullopt for anything else.
+struct RegularFile {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const RegularFile&) const = default;
+};
+
+std::optional<RegularFile> regular_file(const NodeFile& file) {
+  struct stat info {};
+  if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return RegularFile{info.st_dev, info.st_ino};
+}
+
+// Whether files[i] is a regular file that an earlier one of [first, i) names too.
+bool named_before(const std::vector<NodeFile>& files, std::size_t first, std::size_t i) {
+  const std::optional<RegularFile> here = regular_file(files[i]);
+  if (!here) return false;
+  for (std::size_t j = first; j < i; ++j) {
+    if (regular_file(files[j]) == here) return true;
+  }
+  return false;
+}
+
+// The files from `first` on, one after the other. A file that an earlier
+// name already rendered into is emptied before its own rendering, as a file
+// created anew would be, so that it holds that rendering alone (written over
+// a longer one, it would keep the end of that one).
 base::Status render_in_turn(const model::psapData& model, const tmpl::Template& tmpl,
                             std::vector<NodeFile>& files, std::size_t first,
                             const tmpl::RenderLimits& limits) {
+  std::vector<bool> again(files.size(), false);  // known before any file is closed
+  for (std::size_t i = first + 1; i < files.size(); ++i) again[i] = named_before(files, first, i);
   for (std::size_t i = first; i < files.size(); ++i) {
+    if (again[i]) {
+      if (base::Status s = files[i].rewind(); !s) return s;
+    }
     if (base::Status s = render_and_close(model, i, tmpl, files[i], limits); !s) return s;
   }
   return {};
@@ -54,10 +86,10 @@ base::Status rewind_all(std::vector<NodeFile>& files, std::size_t first) {
 // pipe has taken what it was given), and only distinct files can be written
 // at the same time with the outcome of one after the other.
 bool two_separate_regular_files(const std::vector<NodeFile>& files) {
-  struct stat a {
-  }, b{};
-  return files.size() == 2 && ::fstat(files[0].fd(), &a) == 0 && ::fstat(files[1].fd(), &b) == 0 &&
-         S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && (a.st_dev != b.st_dev || a.st_ino != b.st_ino);
+  if (files.size() != 2) return false;
+  const std::optional<RegularFile> a = regular_file(files[0]);
+  const std::optional<RegularFile> b = regular_file(files[1]);
+  return a && b && *a != *b;
 }
 
 // Whether the process may take memory without a limit of its own. A second

@@ -4,18 +4,22 @@
 
 namespace sitedata {
 
-EventParser::EventParser(std::string_view bytes) {
-  yaml_parser_initialize(&parser_);
+EventParser::EventParser(std::string_view bytes) : ready_(yaml_parser_initialize(&parser_) != 0) {
+  if (!ready_) return;
   yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(bytes.data()),
                                bytes.size());
 }
 
 EventParser::~EventParser() {
+  if (!ready_) return;
   if (has_event_) yaml_event_delete(&event_);
   yaml_parser_delete(&parser_);
 }
 
 base::Result<const yaml_event_t*> EventParser::next() {
+  // A parser whose buffers could not be set up would hand out empty events
+  // for ever.
+  if (!ready_) return base::Error{std::string(kYamlOutOfMemory)};
   if (has_event_) {
     yaml_event_delete(&event_);
     has_event_ = false;
@@ -24,6 +28,9 @@ base::Result<const yaml_event_t*> EventParser::next() {
     return base::Error{describe_parser_error(parser_)};
   }
   has_event_ = true;
+  // libyaml gives an empty event, and success, once it has stopped: taking
+  // that as an event would read the same nothing for ever.
+  if (event_.type == YAML_NO_EVENT) return base::Error{describe_parser_error(parser_)};
   return &event_;
 }
 
@@ -31,7 +38,7 @@ std::string describe_parser_error(const yaml_parser_t& parser) {
   std::string_view problem = parser.problem != nullptr ? parser.problem : "";
   switch (parser.error) {
     case YAML_MEMORY_ERROR:
-      return "yaml: out of memory";
+      return std::string(kYamlOutOfMemory);
     case YAML_READER_ERROR:
       return "yaml: " + std::string(problem);
     case YAML_SCANNER_ERROR:

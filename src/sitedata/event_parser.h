@@ -11,6 +11,9 @@
 
 namespace sitedata {
 
+// What libyaml's allocation failures become.
+inline constexpr std::string_view kYamlOutOfMemory = "yaml: out of memory";
+
 class EventParser {
  public:
   // `bytes` must outlive the parser.
@@ -20,10 +23,12 @@ class EventParser {
   EventParser& operator=(const EventParser&) = delete;
 
   // Parses the next event. The event stays valid until the next call.
+  // When the parser could not be set up, every call gives kYamlOutOfMemory.
   base::Result<const yaml_event_t*> next();
 
  private:
   yaml_parser_t parser_;
+  bool ready_;  // yaml_parser_initialize succeeded
   yaml_event_t event_;
   bool has_event_ = false;
 };

@@ -4,23 +4,31 @@
 
 #include <string>
 
+#include "sitedata/event_parser.h"
+
 namespace sitedata {
 namespace {
 
 // A libyaml scanner over a byte buffer.
 class TokenScanner {
  public:
-  explicit TokenScanner(std::string_view bytes) {
-    yaml_parser_initialize(&parser_);
+  explicit TokenScanner(std::string_view bytes) : ready_(yaml_parser_initialize(&parser_) != 0) {
+    if (!ready_) return;
     yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(bytes.data()),
                                  bytes.size());
   }
   ~TokenScanner() {
+    if (!ready_) return;
     if (has_token_) yaml_token_delete(&token_);
     yaml_parser_delete(&parser_);
   }
   TokenScanner(const TokenScanner&) = delete;
   TokenScanner& operator=(const TokenScanner&) = delete;
+
+  // False when the scanner's buffers could not be set up.
+  bool ready() const { return ready_; }
+  // Whether the scanner stopped because memory ran out.
+  bool out_of_memory() const { return parser_.error == YAML_MEMORY_ERROR; }
 
   // The next token, or nullptr when the scanner fails.
   const yaml_token_t* next() {
@@ -31,6 +39,7 @@ class TokenScanner {
 
  private:
   yaml_parser_t parser_;
+  bool ready_;
   yaml_token_t token_;
   bool has_token_ = false;
 };
@@ -43,6 +52,7 @@ base::Status check_tag_directives(std::string_view bytes) {
   // they need no second scan.
   if (bytes.find('%') == std::string_view::npos) return {};
   TokenScanner scanner(bytes);
+  if (!scanner.ready()) return base::Error{std::string(kYamlOutOfMemory)};
   std::size_t directives = 0;
   for (const yaml_token_t* token = scanner.next(); token != nullptr; token = scanner.next()) {
     switch (token->type) {
@@ -60,6 +70,8 @@ base::Status check_tag_directives(std::string_view bytes) {
         return {};
     }
   }
+  // Other scanner failures are the event parser's to report, with their line.
+  if (scanner.out_of_memory()) return base::Error{std::string(kYamlOutOfMemory)};
   return {};
 }
 

@@ -4,6 +4,30 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <new>
+
+namespace {
+
+// While set, every C++ allocation of this thread fails, as when memory has
+// run out.
+thread_local bool refuse_allocations = false;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (!refuse_allocations) {
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  }
+  throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
 
 namespace cli {
 namespace {
@@ -54,6 +78,32 @@ TEST_F(LoggerFormat, WritesEachEntryToItsDescriptorWithTheClocksTime) {
   ASSERT_GT(n, 0);
   EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)),
             "2023/11/14 23:13:20 one\n2023/11/14 23:13:20 two three\n");
+}
+
+// The report that memory ran out must not need memory itself.
+TEST_F(LoggerFormat, WritesAnEntryWithNoMemoryLeft) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string expected =
+      Logger::format_entry(kWhen, {"create dir: ", "mkdir /x: Not a directory"}) +
+      Logger::format_entry(kWhen, {"out of memory"});
+  Logger log(fds[1], [] { return kWhen; });
+  refuse_allocations = true;
+  bool written = false;
+  try {
+    log.log({"create dir: ", "mkdir /x: Not a directory"});
+    Logger::write_entry(fds[1], kWhen, {"out of memory"});
+    written = true;
+  } catch (const std::bad_alloc&) {
+  }
+  refuse_allocations = false;
+  close(fds[1]);
+  char buffer[256];
+  ssize_t n = read(fds[0], buffer, sizeof buffer);
+  close(fds[0]);
+  EXPECT_TRUE(written);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), expected);
 }
 
 TEST(Logger, FatalEndsTheProcessWithStatusOne) {

@@ -199,6 +199,13 @@ RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& o
         !limit_resource(RLIMIT_STACK, options.stack_kib) ||
         !limit_resource(RLIMIT_FSIZE, options.file_size_kib))
       _exit(125);
+    if (options.cpu_seconds != 0) {
+      rlimit cpu{options.cpu_seconds, options.cpu_seconds};
+      if (setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(125);
+    }
+    for (const std::string& variable : options.environment) {
+      if (putenv(const_cast<char*>(variable.c_str())) != 0) _exit(125);
+    }
     if (chdir(run_dir.c_str()) != 0) _exit(126);
     if (options.remove_cwd && rmdir(run_dir.c_str()) != 0) _exit(126);
     setenv("PWD", pwd_value.c_str(), 1);
@@ -245,6 +252,14 @@ bool limits_apply() {
   return false;
 #else
   return !wrapped();
+#endif
+}
+
+std::string failing_allocator() {
+#if defined(PSAPGEN_FAILING_ALLOCATOR)
+  return PSAPGEN_FAILING_ALLOCATOR;
+#else
+  return "";
 #endif
 }
 

@@ -38,6 +38,12 @@ struct RunOptions {
   // The largest file the child may write, in KiB, as `ulimit -f` (in blocks
   // of 1 KiB) does; 0 leaves the limit as it is.
   unsigned long file_size_kib = 0;
+  // Processor time in seconds (soft and hard, as `ulimit -t`); past it the
+  // system kills the child, so that a run that would spin for ever ends
+  // with status 137. 0 leaves the limit as it is.
+  unsigned long cpu_seconds = 0;
+  // Variables added to the child's environment, each "NAME=value".
+  std::vector<std::string> environment = {};
 };
 
 class Scratch {
@@ -71,6 +77,10 @@ bool wrapped();
 // run: they do not mix with the shadow memory of the sanitizers or with a
 // wrapper.
 bool limits_apply();
+
+// The library that makes the child's allocations fail on request (see
+// shim/failing_allocator.cpp), for LD_PRELOAD; empty where it is not built.
+std::string failing_allocator();
 
 // `piece` written `times` times in a row.
 std::string repeat(const std::string& piece, std::size_t times);

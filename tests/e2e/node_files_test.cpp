@@ -1,5 +1,6 @@
 // The output stage: the client folder, the two node files, what is printed
 // on standard output, and every way the stage can fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,6 +232,81 @@ TEST_F(NodeFiles, LargeTemplateWithBothNodeFilesOneFileHoldsTheSecondNode) {
   RunResult result = run();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(scratch.read(kFirst), kSecondNodeFile);
+}
+
+// Two names of one file: the file holds the second node's rendering alone,
+// also when the first one was longer (written over it, the second would
+// leave the first one's end behind).
+struct OneFileCase {
+  const char* name;
+  bool large_template;
+  bool hard_link;
+};
+
+// Names the case in test listings.
+void PrintTo(const OneFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OneFileUnderBothNames : public NodeFiles, public testing::WithParamInterface<OneFileCase> {};
+
+TEST_P(OneFileUnderBothNames, HoldsTheSecondRenderingAlone) {
+  const std::string shorter_second =
+      "{{if eq .SbcCurrent.Idx 1}}the first node, written longer{{else}}second{{end}}\n";
+  scratch.write("in/node.tmpl", shorter_second + (GetParam().large_template ? kLargeComment : ""));
+  const std::string first = scratch.path() + "/" + kFirst;
+  const std::string second = scratch.path() + "/" + kSecond;
+  std::filesystem::create_directory(scratch.path() + "/acme");
+  if (GetParam().hard_link) {
+    scratch.write(kFirst, "");
+    std::filesystem::create_hard_link(first, second);
+  } else {
+    std::filesystem::create_symlink(first, second);
+  }
+  RunResult result = run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(scratch.read(kFirst), "second\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OneFileUnderBothNames,
+                         testing::Values(OneFileCase{"SymbolicLink", false, false},
+                                         OneFileCase{"HardLink", false, true},
+                                         OneFileCase{"SymbolicLinkLargeTemplate", true, false},
+                                         OneFileCase{"HardLinkLargeTemplate", true, true}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// A named pipe as a node file is written only while a reader has it open:
+// with none, the run would be the pipe's only reader and its text would be
+// lost at exit, or fill the pipe and wait for ever.
+TEST_F(NodeFiles, NamedPipeWithoutAReaderCannotBeCreated) {
+  std::filesystem::create_directory(scratch.path() + "/acme");
+  ASSERT_EQ(mkfifo((scratch.path() + "/" + kFirst).c_str(), 0666), 0);
+  RunResult result = run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "[log] create file:  open {cwd}/" + kFirst + ": No such device or address\n");
+  EXPECT_FALSE(scratch.exists(kSecond));
+}
+
+TEST_F(NodeFiles, NamedPipeWithAReaderReceivesTheNodeFile) {
+  std::filesystem::create_directory(scratch.path() + "/acme");
+  const std::string pipe_path = scratch.path() + "/" + kFirst;
+  ASSERT_EQ(mkfifo(pipe_path.c_str(), 0666), 0);
+  // Opened before the run; the node file is far smaller than the pipe holds.
+  const int reader = open(pipe_path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  RunResult result = run();
+  std::string received;
+  char buffer[4096];
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(reader);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(received, kFirstNodeFile);
+  EXPECT_EQ(scratch.read(kSecond), kSecondNodeFile);
 }
 
 struct RefusedSite {
