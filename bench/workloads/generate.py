@@ -197,6 +197,16 @@ def bounds_templates():
         "slicewalk": (walk, 0),
         "variables": (variables, 0),
         "unclosed": ('{{printf "' + "%[" * 600000 + '"}}', 0),
+        # Calls that each hold 330 variables, until the memory budget.
+        "callslots": ('{{define "r"}}{{if false}}' +
+                      "".join("{{$v%d := 1}}" % i for i in range(330)) +
+                      '{{end}}{{template "r" .}}{{end}}{{template "r" .}}', 1),
+        # A range over a text of a gigabyte: its error shows the start of it.
+        "rangeover": ('{{range (printf "' + "%1000000d" * 1000 + '" ' + "1 " * 1000 + ")}}{{end}}",
+                      1),
+        # 200000 actions and breaks inside the deepest nesting loads allow.
+        "deepactions": ("{{range .SbcData}}" + "{{if 1}}" * 9998 + "{{1}}{{break}}" * 100000 +
+                        "{{end}}" * 9998 + "{{end}}", 0),
     }
 
 

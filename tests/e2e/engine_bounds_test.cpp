@@ -61,6 +61,16 @@ void PrintTo(const HostileTemplate& c, std::ostream* os) {
 const char kWorkBound[] =
     "rendering exceeded 1073741824 units of work (bytes built and written, steps walked)";
 
+const char kMemoryBudget[] =
+    "rendering exceeded its memory budget of 1073741824 bytes (texts built and calls in progress)";
+
+// `count` variables declared one after the other.
+std::string many_variables(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "{{$v" + std::to_string(i) + " := 1}}";
+  return text;
+}
+
 class HostileTemplates : public testing::TestWithParam<HostileTemplate> {};
 
 TEST_P(HostileTemplates, EndWithOneRenderingFailure) {
@@ -96,6 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
                         kWorkBound},
         HostileTemplate{"FortyQuotingStages", "{{\"\\\\\"" + repeat(" | printf \"%q\"", 40) + "}}",
                         "t.tmpl", "printf", kWorkBound},
+        HostileTemplate{"CallsHoldingManyVariables",
+                        "{{define \"r\"}}{{if false}}" + many_variables(330) +
+                            "{{end}}{{template \"r\" .}}{{end}}{{template \"r\" .}}",
+                        "r", "{{template \"r\" .}}", kMemoryBudget},
+        HostileTemplate{"RangeOverAGigabyte",
+                        "{{range (printf \"" + repeat("%1000000d", 1000) + "\" " +
+                            repeat("1 ", 1000) + ")}}{{end}}",
+                        "t.tmpl",
+                        "(printf \"" + repeat("%1000000d", 1000) + "\" " + repeat("1 ", 999) + "1)",
+                        "range can't iterate over " + std::string(4096, ' ') + "..."},
         HostileTemplate{"TwentySevenRangesAroundAMegabyte",
                         repeat("{{range $.SbcData}}", 27) + "{{len (printf \"%1000000d\" 0)}}" +
                             repeat("{{end}}", 27),

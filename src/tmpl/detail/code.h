@@ -240,8 +240,10 @@ class CodeReader {
     at_ += 8;
     return v;
   }
-  // The byte just read, for patching hints in place.
-  std::uint8_t* last_byte() const { return const_cast<std::uint8_t*>(at_ - 1); }
+  // The place of a byte that renderings write while they run (a lookup
+  // hint), passed without reading it: it is read and written only
+  // atomically, as renderings on other threads may write it at any time.
+  std::uint8_t* hint_byte() { return const_cast<std::uint8_t*>(at_++); }
 
  private:
   const std::uint8_t* at_;

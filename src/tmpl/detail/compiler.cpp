@@ -428,8 +428,7 @@ void Compiler::print_chain(const Token& left_delim, const Operand& operand) {
 void Compiler::branch_begin(const Token& left_delim, const Token&, bool) {
   emit_step(left_delim.pos);
   enter_level();
-  Construct& branch = constructs_.emplace_back();
-  branch.is_range = false;
+  Construct& branch = open_construct(false);
   branch.outer_dot = body().dot;
 }
 
@@ -474,8 +473,7 @@ void Compiler::branch_end() {
 void Compiler::range_begin(const Token& left_delim, const Token&) {
   emit_step(left_delim.pos);
   enter_level();
-  Construct& range = constructs_.emplace_back();
-  range.is_range = true;
+  Construct& range = open_construct(true);
   range.outer_dot = body().dot;
   range.range_pos = static_cast<std::uint32_t>(left_delim.pos);
 }
@@ -581,11 +579,25 @@ void Compiler::call_end(bool has_pipe) {
 
 void Compiler::loop_control(const Token& left_delim, bool is_break) {
   emit_step(left_delim.pos);
-  for (auto it = constructs_.rbegin(); it != constructs_.rend(); ++it) {
-    if (!it->is_range || it->in_else) continue;
-    (is_break ? it->breaks : it->continues).push_back(emit_jump(Op::Jump));
-    return;
-  }
+  const std::size_t loop = innermost_loop();
+  if (loop == kNoLoop) return;
+  Construct& range = constructs_[loop];
+  (is_break ? range.breaks : range.continues).push_back(emit_jump(Op::Jump));
+}
+
+std::size_t Compiler::innermost_loop() const {
+  if (constructs_.empty()) return kNoLoop;
+  const Construct& inner = constructs_.back();
+  if (inner.is_range && !inner.in_else) return constructs_.size() - 1;
+  return inner.enclosing_loop;
+}
+
+Compiler::Construct& Compiler::open_construct(bool is_range) {
+  const std::size_t loop = innermost_loop();
+  Construct& construct = constructs_.emplace_back();
+  construct.is_range = is_range;
+  construct.enclosing_loop = loop;
+  return construct;
 }
 
 // ---- pipelines ----

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,9 +108,13 @@ class Compiler {
   };
 
   // An if/with or a range being compiled.
+  static constexpr std::size_t kNoLoop = std::numeric_limits<std::size_t>::max();
   struct Construct {
     bool is_range = false;
     std::uint32_t outer_dot = 0;
+    // The range that a break or continue just outside this construct
+    // leaves or goes on with (an index into constructs_), or kNoLoop.
+    std::size_t enclosing_loop = kNoLoop;
     // if / with
     std::vector<std::uint32_t> end_jumps;
     std::uint32_t next_arm = kNone;  // the jump of the last condition, to the next arm
@@ -222,6 +227,10 @@ class Compiler {
   std::unordered_map<std::string_view, std::uint32_t> names_;
   std::uint32_t next_body_id_ = 0;
   std::vector<Construct> constructs_;
+  // The range that a break or continue at this point belongs to, or kNoLoop.
+  std::size_t innermost_loop() const;
+  // Opens a construct on top of the others.
+  Construct& open_construct(bool is_range);
   std::vector<Pipe> pipes_;
   std::vector<Paren> parens_;
   std::vector<std::uint32_t> decided_;

@@ -145,15 +145,11 @@ base::Status Evaluator::run(const Value& data) {
 
 Evaluator::Outcome Evaluator::execute() {
   const Definition& main = set_.definitions[set_.main];
-  const std::size_t charged = main.slots * sizeof(Value) + sizeof(Frame);
-  if (!memory_.charge(charged)) {
-    build_failed(current_, BuildFailure::Memory);
-    return Outcome::Failed;
-  }
+  if (!room_for_call(current_, main.slots)) return Outcome::Failed;
   slots_.assign(main.slots, ValueAccess::unset());
   slots_[0] = root_;
   slots_[1] = root_;
-  frames_.push_back(Frame{nullptr, 0, set_.main, charged});
+  frames_.push_back(Frame{nullptr, 0, set_.main});
   pc_ = set_.code.data() + main.entry;
   const std::uint8_t* const code = set_.code.data();
   for (;;) {
@@ -239,7 +235,7 @@ Evaluator::Outcome Evaluator::execute() {
         const Value& over = stack_.top();
         if (over.kind() == Kind::List || over.is_absent()) continue;
         std::string description = "range can't iterate over ";
-        print_value(description, over);
+        show_value(description, over);
         fail(at, description);
         return Outcome::Failed;
       }
@@ -285,7 +281,7 @@ Evaluator::Outcome Evaluator::execute() {
         const Frame frame = frames_.back();
         frames_.pop_back();
         slots_.resize(frame.slot_base);
-        memory_.release(frame.charged);
+        memory_.release(sizeof(Frame));
         if (frames_.empty()) return Outcome::Done;
         pc_ = frame.return_to;
         continue;
@@ -523,15 +519,39 @@ bool Evaluator::call(Element at, std::uint32_t definition) {
     return false;
   }
   const Definition& callee = set_.definitions[definition];
-  const std::size_t charged = callee.slots * sizeof(Value) + sizeof(Frame);
   if (!charge_work(at, callee.slots)) return false;
-  if (!memory_.charge(charged)) return build_failed(at, BuildFailure::Memory);
+  if (!room_for_call(at, callee.slots)) return false;
   const std::size_t base = slots_.size();
   slots_.resize(base + callee.slots, ValueAccess::unset());
   slots_[base] = argument;
   slots_[base + 1] = std::move(argument);
-  frames_.push_back(Frame{pc_, base, definition, charged});
+  frames_.push_back(Frame{pc_, base, definition});
   pc_ = set_.code.data() + callee.entry;
+  return true;
+}
+
+// The slots of all calls in progress share one vector. Its whole room is
+// charged to the memory budget, not only the part in use; when it grows,
+// the new room is charged before the old is given back, as both are held
+// while the values move. Each frame charges its own size.
+bool Evaluator::room_for_call(Element at, std::size_t count) {
+  if (!memory_.charge(sizeof(Frame))) return build_failed(at, BuildFailure::Memory);
+  const std::size_t room = slots_.capacity();
+  const std::size_t needed = slots_.size() + count;
+  if (needed <= room) return true;
+  std::size_t grown = std::max(needed, room + room / 2);
+  if (!memory_.charge(grown * sizeof(Value))) {
+    // Growing by half does not fit: all that the budget has left, once, if
+    // that is enough (growing by less each time would move the slots over
+    // and over).
+    grown = (memory_.limit() - memory_.held()) / sizeof(Value);
+    if (grown < needed || !memory_.charge(grown * sizeof(Value))) {
+      memory_.release(sizeof(Frame));
+      return build_failed(at, BuildFailure::Memory);
+    }
+  }
+  slots_.reserve(grown);
+  memory_.release(room * sizeof(Value));
   return true;
 }
 
@@ -567,15 +587,14 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
   std::size_t name_at = names_at;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t length = in.size();
-    in.u8();
-    std::uint8_t& hint = *in.last_byte();
+    std::uint8_t& hint = *in.hint_byte();
     const std::string_view name = text_at(name_at + 1, length);
     name_at += 1 + length;
     const bool last = i + 1 == count;
     if (current->is_absent()) {
       for (++i; i < count; ++i) {
         in.size();
-        in.u8();
+        in.hint_byte();
       }
       pc_ = in.at();
       if (called) {

@@ -43,7 +43,6 @@ class Evaluator {
     const std::uint8_t* return_to;
     std::size_t slot_base;
     std::uint32_t definition;
-    std::size_t charged;  // memory of its slots
   };
   // A method whose arguments are being evaluated: its receiver is on the
   // value stack at `receiver`.
@@ -118,6 +117,8 @@ class Evaluator {
     return std::string_view(set_.pool).substr(offset, length);
   }
   Value& slot(std::size_t index) { return slots_[frames_.back().slot_base + index]; }
+  // Makes room for `count` more slots, and a frame, under the memory budget.
+  bool room_for_call(Element at, std::size_t count);
 
   const TemplateSet& set_;
   Sink& sink_;

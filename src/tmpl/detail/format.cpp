@@ -248,6 +248,14 @@ void format_println(TextBuilder& out, std::span<const Value> args) {
 
 namespace tmpl::detail {
 
+void show_value(std::string& out, const Value& v) {
+  TextBuilder printed(nullptr, kMaxShownValueBytes, nullptr);
+  printed.keep_what_fits();
+  print_value(printed, v);
+  out.append(printed.view());
+  if (printed.failed()) out.append("...");
+}
+
 void print_value(std::string& out, const Value& v) {
   TextBuilder printed;
   print_value(printed, v);

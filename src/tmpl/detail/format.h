@@ -51,6 +51,13 @@ void format_operand(TextBuilder& out, const Value& v, char32_t verb, const Direc
 // for them, on the left, or spaces on the right with '-'.
 void pad_from(TextBuilder& out, std::size_t start, const Directive& d, bool zero_fill);
 
+// Values shown in messages are cut after this many bytes.
+inline constexpr std::size_t kMaxShownValueBytes = 4096;
+
+// Appends `v` as print_value() prints it, for a message: cut after
+// kMaxShownValueBytes bytes, and then followed by "...".
+void show_value(std::string& out, const Value& v);
+
 // The same into a std::string, without bounds.
 void print_value(std::string& out, const Value& v);
 void format_print(std::string& out, std::span<const Value> args);

@@ -94,8 +94,7 @@ bool Parser<Backend>::enter_nesting(std::size_t pos) {
 
 template <class Backend>
 base::Status Parser<Backend>::parse_template() {
-  Open& main = opens_.emplace_back();
-  main.kind = Open::Kind::Main;
+  Open& main = open_construct(Open::Kind::Main);
   main.name = name_;
   backend_.definition_begin();
   for (;;) {
@@ -210,13 +209,18 @@ bool Parser<Backend>::parse_print_chain(const Token& left_delim) {
 // Anything but white-space text makes the body being read a real one.
 template <class Backend>
 void Parser<Backend>::mark_not_empty() {
-  for (auto it = opens_.rbegin(); it != opens_.rend(); ++it) {
-    if (it->kind == Open::Kind::Main || it->kind == Open::Kind::Define ||
-        it->kind == Open::Kind::Block) {
-      it->only_space = false;
-      return;
-    }
-  }
+  opens_[opens_.back().body].only_space = false;
+}
+
+template <class Backend>
+typename Parser<Backend>::Open& Parser<Backend>::open_construct(typename Open::Kind kind) {
+  const bool is_body =
+      kind == Open::Kind::Main || kind == Open::Kind::Define || kind == Open::Kind::Block;
+  const std::size_t body = is_body ? opens_.size() : opens_.back().body;
+  Open& open = opens_.emplace_back();
+  open.kind = kind;
+  open.body = body;
+  return open;
 }
 
 template <class Backend>
@@ -297,8 +301,7 @@ bool Parser<Backend>::parse_define(const Token& keyword) {
   std::optional<std::string> name = parse_template_name("define clause");
   if (!name || !expect_right_delim("define clause")) return false;
   backend_.define_begin(keyword, *name);
-  Open& open = opens_.emplace_back();
-  open.kind = Open::Kind::Define;
+  Open& open = open_construct(Open::Kind::Define);
   open.keyword = keyword;
   open.name = std::move(*name);
   return true;
@@ -311,8 +314,7 @@ bool Parser<Backend>::parse_branch(const Token& left_delim) {
   const Token keyword = next();
   if (!enter_nesting(keyword.pos)) return false;
   const bool is_with = keyword.kind == TokenKind::With;
-  Open& open = opens_.emplace_back();
-  open.kind = Open::Kind::Branch;
+  Open& open = open_construct(Open::Kind::Branch);
   open.keyword = keyword;
   open.is_with = is_with;
   backend_.branch_begin(left_delim, keyword, is_with);
@@ -327,8 +329,7 @@ template <class Backend>
 bool Parser<Backend>::parse_range(const Token& left_delim) {
   const Token keyword = next();
   if (!enter_nesting(keyword.pos)) return false;
-  Open& open = opens_.emplace_back();
-  open.kind = Open::Kind::Range;
+  Open& open = open_construct(Open::Kind::Range);
   open.keyword = keyword;
   backend_.range_begin(left_delim, keyword);
   if (!parse_pipeline(PipeContext::Range, TokenKind::RightDelim, 2)) return false;
@@ -365,8 +366,7 @@ bool Parser<Backend>::parse_block(const Token& left_delim) {
   if (!enter_nesting(keyword.pos)) return false;
   backend_.call_end(true);
   backend_.define_begin(keyword, *name);
-  Open& open = opens_.emplace_back();
-  open.kind = Open::Kind::Block;
+  Open& open = open_construct(Open::Kind::Block);
   open.keyword = keyword;
   open.name = std::move(*name);
   open.outer_loop_depth = std::exchange(loop_depth_, 0);

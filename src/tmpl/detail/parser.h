@@ -106,7 +106,10 @@ class Parser {
     bool in_else = false;      // Branch, Range: after {{else}}
     bool only_space = true;    // Main, Define, Block: nothing but white-space text so far
     int outer_loop_depth = 0;  // Block: the loop depth around it
+    std::size_t body = 0;      // the innermost Main, Define or Block around it (itself for those)
   };
+  // Opens a construct of `kind` on top of the others.
+  Open& open_construct(typename Open::Kind kind);
 
   // A pipeline being read; parenthesised ones stack above their command.
   struct PipeFrame {

@@ -25,7 +25,10 @@ TextBuilder::~TextBuilder() {
 }
 
 void TextBuilder::insert(std::size_t pos, std::size_t n, char c) {
-  if (!room_for(n)) return;
+  if (!room_for(n)) {
+    if (keeps_what_fits_) capacity_ = size_;  // cut here: nothing after the gap may fit
+    return;
+  }
   std::memmove(data_ + pos + n, data_ + pos, size_ - pos);
   std::memset(data_ + pos, c, n);
   size_ += n;
@@ -63,6 +66,17 @@ bool TextBuilder::grow(std::size_t n) {
   capacity_ = capacity;
   charged_ = bytes;
   return true;
+}
+
+void TextBuilder::keep_what_fits() {
+  keeps_what_fits_ = room_for(max_bytes_ - std::min(size_, max_bytes_));
+}
+
+void TextBuilder::append_what_fits(std::string_view s) {
+  const std::size_t n = std::min(s.size(), capacity_ - size_);
+  if (n > 0) std::char_traits<char>::copy(data_ + size_, s.data(), n);
+  size_ += n;
+  capacity_ = size_;  // the text is cut here: nothing after it fits
 }
 
 Value TextBuilder::take_value() {

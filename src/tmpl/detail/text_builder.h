@@ -58,6 +58,8 @@ class TextBuilder {
     if (room_for(s.size())) {
       if (!s.empty()) std::char_traits<char>::copy(data_ + size_, s.data(), s.size());
       size_ += s.size();
+    } else if (keeps_what_fits_) {
+      append_what_fits(s);
     }
   }
   void append(const char* s, std::size_t n) { append(std::string_view(s, n)); }
@@ -65,6 +67,8 @@ class TextBuilder {
     if (room_for(n)) {
       std::char_traits<char>::assign(data_ + size_, n, c);
       size_ += n;
+    } else if (keeps_what_fits_) {
+      capacity_ = size_;  // cut here: nothing after the gap may fit
     }
   }
   void push_back(char c) {
@@ -103,6 +107,11 @@ class TextBuilder {
   }
   void leave_nested() { --nesting_; }
 
+  // From now on, a text that passes the builder's bound leaves the part of
+  // it that fits, and nothing more is taken after it: for showing a value
+  // cut short in a message. Takes the room for the whole bound at once.
+  void keep_what_fits();
+
   // The text built, as a Value that keeps its memory charged until it dies.
   Value take_value();
   std::string take_string() { return std::string(view()); }
@@ -113,6 +122,7 @@ class TextBuilder {
     return grow(n);
   }
   bool grow(std::size_t n);
+  void append_what_fits(std::string_view s);
 
   char* allocation_ = nullptr;  // room for a text block's header, then the bytes
   char* data_ = nullptr;
@@ -128,6 +138,7 @@ class TextBuilder {
   StackMeasure* stack_ = nullptr;
   std::size_t nesting_ = 0;
   BuildFailure failure_ = BuildFailure::None;
+  bool keeps_what_fits_ = false;
 };
 
 }  // namespace tmpl::detail

@@ -139,6 +139,13 @@ const RenderCase kRanges[] = {
     {"break in an inner else leaves the outer loop",
      "{{range .SbcData}}{{.Idx}}{{range slice $.SrxData 0 0}}{{else}}{{break}}{{end}}{{end}}", "1",
      ""},
+    {"break after an inner loop ended leaves the outer loop",
+     "{{range .SbcData}}{{.Idx}}{{range $.SrxData}}{{end}}{{if true}}{{break}}{{end}}x{{end}}", "1",
+     ""},
+    {"continue in an if inside an inner else goes on with the outer loop",
+     "{{range .SbcData}}{{range slice $.SrxData 0 0}}{{else}}{{if true}}{{continue}}{{end}}{{end}}"
+     "{{.Idx}}{{end}}",
+     "", ""},
     {"each pass starts fresh", "{{range .SbcData}}{{$x := .Idx}}{{$x}}{{end}}", "12", ""},
     {"loop variables hold the list in the else branch",
      "{{range $e := slice .SbcData 0 0}}{{else}}{{len $e}}{{end}}", "0", ""},
@@ -155,6 +162,12 @@ const RenderCase kRanges[] = {
          "range can't iterate over {1 sbc0-p.c.d fd00::10/64 10.0.0.10/24 fd00::10 10.0.0.10}")},
     {"element is the last command", "{{range .SbcData | len}}{{end}}", "",
      error_at(1, 19, "len", "range can't iterate over 2")},
+    {"a value too long to show whole is cut", "{{range printf \"%4097d\" 7}}{{end}}", "",
+     error_at(1, 8, "printf \"%4097d\" 7",
+              "range can't iterate over " + std::string(4096, ' ') + "...")},
+    {"a value that just fits is shown whole", "{{range printf \"%4096d\" 7}}{{end}}", "",
+     error_at(1, 8, "printf \"%4096d\" 7",
+              "range can't iterate over " + std::string(4095, ' ') + "7")},
 };
 INSTANTIATE_TEST_SUITE_P(Ranges, ControlTest, testing::ValuesIn(kRanges));
 
