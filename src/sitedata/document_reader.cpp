@@ -47,7 +47,9 @@ enum class Keeping { kStore, kPlaceholder, kDrop };
 class DocumentBuilder {
  public:
   DocumentBuilder(std::string_view bytes, std::span<const std::string_view> decoded_keys)
-      : parser_(bytes), decoded_keys_(decoded_keys) {
+      : parser_(bytes),
+        decoded_keys_(decoded_keys),
+        tag_bytes_left_(bytes.size() * kTagBytesPerFileByte + kSpareTagBytes) {
     document_.reserve_for(bytes.size());
   }
 
@@ -55,6 +57,7 @@ class DocumentBuilder {
     while (!done_) {
       auto event = parser_.next();
       if (!event) return event.error();
+      if (base::Status spent = spend_tag_bytes(*event.value()); !spent) return spent.error();
       base::Status status = take(*event.value());
       if (!status) return status.error();
     }
@@ -62,6 +65,20 @@ class DocumentBuilder {
   }
 
  private:
+  base::Status spend_tag_bytes(const yaml_event_t& event) {
+    const yaml_char_t* tag = nullptr;
+    if (event.type == YAML_SCALAR_EVENT) tag = event.data.scalar.tag;
+    if (event.type == YAML_SEQUENCE_START_EVENT) tag = event.data.sequence_start.tag;
+    if (event.type == YAML_MAPPING_START_EVENT) tag = event.data.mapping_start.tag;
+    if (tag == nullptr) return {};
+    const std::size_t bytes = as_view(tag).size();
+    if (bytes > tag_bytes_left_) {
+      return base::Error{line_prefix(event) + "document contains excessive tag text"};
+    }
+    tag_bytes_left_ -= bytes;
+    return {};
+  }
+
   base::Status take(const yaml_event_t& event) {
     switch (event.type) {
       case YAML_DOCUMENT_START_EVENT:
@@ -237,6 +254,7 @@ class DocumentBuilder {
 
   EventParser parser_;
   std::span<const std::string_view> decoded_keys_;
+  std::size_t tag_bytes_left_;
   Document document_;
   std::vector<Level> levels_;
   std::unordered_map<std::string, NodeIndex> anchors_;

@@ -17,11 +17,21 @@ namespace sitedata {
 // 5,000 deep would take 14 s). Site data files nest three or four deep.
 inline constexpr std::size_t kMaxNestingDepth = 100;
 
+// The text of the tags of all nodes, as the parser resolves them (a %TAG
+// prefix written out in front of each tag that uses its handle), may come to
+// kTagBytesPerFileByte bytes per byte of the file plus kSpareTagBytes: past
+// that, "yaml: line N: document contains excessive tag text". The parser
+// copies the prefix into every such tag, so a long prefix used over and over
+// would otherwise cost time in proportion to its length times its uses.
+inline constexpr std::size_t kTagBytesPerFileByte = 4;
+inline constexpr std::size_t kSpareTagBytes = std::size_t{16} << 20;
+
 // Builds the tree of the first document and stops at its end, without
 // reading the events of later documents. An empty file, or one without a
 // document, gives an empty Document. Fails at once on the parser's
 // character and syntax failures, on a %YAML directive other than 1.1, on
-// more than kMaxTagDirectives %TAG directives, on an alias of a name not
+// more than kMaxTagDirectives %TAG directives, on excessive tag text, on an
+// alias of a name not
 // anchored before it (wherever it stands), and on nesting deeper than
 // kMaxNestingDepth (wherever it is).
 //

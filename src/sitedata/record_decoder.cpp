@@ -325,8 +325,9 @@ class Decoder {
       auto spent =
           target == key ? budget_.spend() : budget_.expand(doc_.subtree_text_bytes(target));
       if (!spent) return spent.error();
+      // A key written as an alias stands on its own line, not its anchor's.
       if (doc_.node(target).kind == NodeKind::kScalar) {
-        keys_.push_back({doc_.text(target), doc_.node(target).line});
+        keys_.push_back({doc_.text(target), doc_.node(key).line});
       }
     }
     RepeatedKeys repeated(keys_);

@@ -164,6 +164,30 @@ TEST(DecodeBounds, TagDirectivesAreBounded) {
   }
 }
 
+// The parser writes a %TAG prefix out in front of every tag that uses its
+// handle: a long prefix used over and over fails as soon as the tags' text
+// passes its bound, instead of costing its length times its uses.
+TEST(DecodeBounds, LongTagPrefixesUsedOverAndOverFailFast) {
+  const std::string prefix(std::size_t{1} << 20, 'a');
+  const std::string yaml =
+      "%TAG !e! tag:" + prefix + ":\n---\nx: [" + repeat("!e!x 1,", 150000) + "]\n";
+  const auto start = std::chrono::steady_clock::now();
+  auto failed = decode(yaml);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text, "yaml: line 3: document contains excessive tag text");
+  EXPECT_LT(took.count(), 60) << "a guard against the old hours, not a timing";
+}
+
+TEST(DecodeBounds, TagsWithinTheirBoundAreRead) {
+  // Each tag is as long as a third of the file: three of them fit.
+  const std::string prefix(std::size_t{1} << 20, 'a');
+  auto result = decode("%TAG !e! tag:" + prefix + ":\n---\npsap:asn: !!str 1\nx: [" +
+                       repeat("!e!x 1,", 3) + "]\n");
+  ASSERT_TRUE(result.ok()) << result.error().text;
+  EXPECT_EQ(result.value().PsapAsn, "1");
+}
+
 TEST(DecodeBounds, TagDirectivesOfLaterDocumentsAreNotRead) {
   auto result = decode("psap:asn: 1\n...\n" + tag_directives(100000) + "---\n");
   ASSERT_TRUE(result.ok()) << result.error().text;
