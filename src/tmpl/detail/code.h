@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 namespace tmpl::detail {
 
@@ -90,7 +91,7 @@ class CodeBuffer {
   }
   // `n` more bytes at the end, to be written.
   std::uint8_t* extend(std::size_t n) {
-    if (n > capacity_ - size_) move_to(std::max(capacity_ * 2, size_ + n));
+    if (n > capacity_ - size_) grow(n);
     std::uint8_t* at = bytes_.get() + size_;
     size_ += n;
     return at;
@@ -98,6 +99,13 @@ class CodeBuffer {
   void truncate(std::size_t size) { size_ = size; }
 
  private:
+  // Offsets into the code are 32-bit: code that would pass them is not made
+  // (the load fails as when memory runs out).
+  void grow(std::size_t n) {
+    constexpr std::size_t kMostBytes = std::numeric_limits<std::uint32_t>::max();
+    if (n > kMostBytes - size_) throw std::length_error("code beyond 32-bit offsets");
+    move_to(std::min(std::max(capacity_ * 2, size_ + n), kMostBytes));
+  }
   void move_to(std::size_t capacity) {
     auto moved = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
     if (size_ > 0) std::memcpy(moved.get(), bytes_.get(), size_);

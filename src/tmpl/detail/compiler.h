@@ -27,11 +27,12 @@
 namespace tmpl::detail {
 
 // The code refers to the template's bytes, and jumps to its own, by 32-bit
-// offsets. No construct compiles to more than seven bytes of code per byte
-// of template, so a template may have at most this many bytes ("template
-// too large: more than 536870912 bytes"); files are read only up to half
-// that.
-inline constexpr std::size_t kMaxTemplateBytes = std::size_t{512} << 20;
+// offsets. No construct compiles to more than about ten bytes of code per
+// byte of template (the most: field arguments of a method, " .A", at
+// 10 bytes per byte), so a template may have at most this many bytes
+// ("template too large: more than 268435456 bytes"), as many as a file may
+// hold; the code buffer refuses to pass 4 GiB all the same.
+inline constexpr std::size_t kMaxTemplateBytes = std::size_t{256} << 20;
 
 // Builds the loaded form of the template `text` called `name`. Errors read
 // "template: NAME:LINE: description"; when memory runs out the description

@@ -1,5 +1,6 @@
 #include "tmpl/detail/element.h"
 
+#include "tmpl/detail/format.h"
 #include "tmpl/detail/lexer.h"
 #include "tmpl/detail/parser.h"
 #include "tmpl/detail/writer.h"
@@ -8,8 +9,12 @@ namespace tmpl::detail {
 
 std::string element_text(std::string_view text, Element element) {
   switch (element.kind()) {
-    case Element::Kind::Text:
-      return std::string(text.substr(element.pos(), element.length()));
+    case Element::Kind::Text: {
+      // A piece of text is shown as a value would be: cut when long.
+      const std::string_view piece = text.substr(element.pos(), element.length());
+      if (piece.size() <= kMaxShownValueBytes) return std::string(piece);
+      return std::string(piece.substr(0, kMaxShownValueBytes)) + "...";
+    }
     case Element::Kind::Token:
       return std::string(Lexer(text, element.pos(), true).next().text);
     default:

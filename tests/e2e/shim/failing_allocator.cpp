@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <cstdlib>
 
+// glibc's own allocator, which its malloc, calloc and realloc call.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* old, std::size_t size);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
@@ -53,10 +56,12 @@ void* malloc(std::size_t size) {
   return fails(size) ? nullptr : __libc_malloc(size);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names are reserved
 void* calloc(std::size_t count, std::size_t size) {
   return fails(count * size) ? nullptr : __libc_calloc(count, size);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's names are reserved
 void* realloc(void* old, std::size_t size) {
   return fails(size) ? nullptr : __libc_realloc(old, size);
 }

@@ -152,6 +152,17 @@ TEST(WorkBoundTest, BytesWrittenCount) {
   EXPECT_GE(outcome.output.size(), kMiB / 2);
 }
 
+// A piece of text that passes the bound is named in the error as a value
+// would be shown: cut after 4096 bytes.
+TEST(WorkBoundTest, ALongTextPieceIsNamedCut) {
+  std::string piece(5001, 'y');
+  piece[0] = '\n';
+  const std::string text = repeat("{{range $.SbcData}}", 20) + piece + repeat("{{end}}", 20);
+  Outcome outcome = render_with(text, model(), work_limit(kMiB));
+  const int column = static_cast<int>(20 * std::string("{{range $.SbcData}}").size());
+  EXPECT_EQ(outcome.error, error_at(1, column, piece.substr(0, 4096) + "...", work_error(kMiB)));
+}
+
 // Instructions count: a loop that builds and writes nothing still ends.
 TEST(WorkBoundTest, InstructionsCount) {
   const std::string text =
