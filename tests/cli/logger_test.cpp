@@ -14,6 +14,11 @@ thread_local bool refuse_allocations = false;
 
 }  // namespace
 
+// The replacements take their memory from malloc and give it back to free,
+// which the compiler cannot see once it inlines them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   if (!refuse_allocations) {
     if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
@@ -28,6 +33,8 @@ void operator delete(void* block) noexcept {
 void operator delete(void* block, std::size_t) noexcept {
   std::free(block);
 }
+
+#pragma GCC diagnostic pop
 
 namespace cli {
 namespace {
