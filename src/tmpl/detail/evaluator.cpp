@@ -536,19 +536,23 @@ bool Evaluator::call(Element at, std::uint32_t definition) {
 // while the values move. Each frame charges its own size.
 bool Evaluator::room_for_call(Element at, std::size_t count) {
   if (!memory_.charge(sizeof(Frame))) return build_failed(at, BuildFailure::Memory);
-  const std::size_t room = slots_.capacity();
   const std::size_t needed = slots_.size() + count;
-  if (needed <= room) return true;
+  if (needed <= slots_.capacity()) return true;
+  if (grow_slots(needed)) return true;
+  memory_.release(sizeof(Frame));
+  return build_failed(at, BuildFailure::Memory);
+}
+
+// Rare, and kept out of the loop that runs the code.
+[[gnu::noinline]] bool Evaluator::grow_slots(std::size_t needed) {
+  const std::size_t room = slots_.capacity();
   std::size_t grown = std::max(needed, room + room / 2);
   if (!memory_.charge(grown * sizeof(Value))) {
     // Growing by half does not fit: all that the budget has left, once, if
     // that is enough (growing by less each time would move the slots over
     // and over).
     grown = (memory_.limit() - memory_.held()) / sizeof(Value);
-    if (grown < needed || !memory_.charge(grown * sizeof(Value))) {
-      memory_.release(sizeof(Frame));
-      return build_failed(at, BuildFailure::Memory);
-    }
+    if (grown < needed || !memory_.charge(grown * sizeof(Value))) return false;
   }
   slots_.reserve(grown);
   memory_.release(room * sizeof(Value));

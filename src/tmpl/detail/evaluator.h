@@ -119,6 +119,9 @@ class Evaluator {
   Value& slot(std::size_t index) { return slots_[frames_.back().slot_base + index]; }
   // Makes room for `count` more slots, and a frame, under the memory budget.
   bool room_for_call(Element at, std::size_t count);
+  // Grows the room of the slots to hold `needed` of them; false when the
+  // memory budget has no room for that.
+  bool grow_slots(std::size_t needed);
 
   const TemplateSet& set_;
   Sink& sink_;
