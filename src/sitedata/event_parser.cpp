@@ -4,33 +4,25 @@
 
 namespace sitedata {
 
-EventParser::EventParser(std::string_view bytes) : ready_(yaml_parser_initialize(&parser_) != 0) {
-  if (!ready_) return;
-  yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(bytes.data()),
-                               bytes.size());
-}
+EventParser::EventParser(std::string_view bytes) : parser_(bytes) {}
 
 EventParser::~EventParser() {
-  if (!ready_) return;
   if (has_event_) yaml_event_delete(&event_);
-  yaml_parser_delete(&parser_);
 }
 
 base::Result<const yaml_event_t*> EventParser::next() {
-  // A parser whose buffers could not be set up would hand out empty events
-  // for ever.
-  if (!ready_) return base::Error{std::string(kYamlOutOfMemory)};
+  if (!parser_.ready()) return base::Error{std::string(kYamlOutOfMemory)};
   if (has_event_) {
     yaml_event_delete(&event_);
     has_event_ = false;
   }
-  if (!yaml_parser_parse(&parser_, &event_)) {
-    return base::Error{describe_parser_error(parser_)};
+  if (!yaml_parser_parse(&parser_.get(), &event_)) {
+    return base::Error{describe_parser_error(parser_.get())};
   }
   has_event_ = true;
   // libyaml gives an empty event, and success, once it has stopped: taking
   // that as an event would read the same nothing for ever.
-  if (event_.type == YAML_NO_EVENT) return base::Error{describe_parser_error(parser_)};
+  if (event_.type == YAML_NO_EVENT) return base::Error{describe_parser_error(parser_.get())};
   return &event_;
 }
 

@@ -8,11 +8,9 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "sitedata/yaml_parser.h"
 
 namespace sitedata {
-
-// What libyaml's allocation failures become.
-inline constexpr std::string_view kYamlOutOfMemory = "yaml: out of memory";
 
 class EventParser {
  public:
@@ -27,8 +25,7 @@ class EventParser {
   base::Result<const yaml_event_t*> next();
 
  private:
-  yaml_parser_t parser_;
-  bool ready_;  // yaml_parser_initialize succeeded
+  YamlParser parser_;
   yaml_event_t event_;
   bool has_event_ = false;
 };

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sitedata/event_parser.h"
+#include "sitedata/yaml_parser.h"
 
 namespace sitedata {
 namespace {
@@ -12,34 +12,26 @@ namespace {
 // A libyaml scanner over a byte buffer.
 class TokenScanner {
  public:
-  explicit TokenScanner(std::string_view bytes) : ready_(yaml_parser_initialize(&parser_) != 0) {
-    if (!ready_) return;
-    yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 bytes.size());
-  }
+  explicit TokenScanner(std::string_view bytes) : parser_(bytes) {}
   ~TokenScanner() {
-    if (!ready_) return;
     if (has_token_) yaml_token_delete(&token_);
-    yaml_parser_delete(&parser_);
   }
   TokenScanner(const TokenScanner&) = delete;
   TokenScanner& operator=(const TokenScanner&) = delete;
 
-  // False when the scanner's buffers could not be set up.
-  bool ready() const { return ready_; }
+  bool ready() const { return parser_.ready(); }
   // Whether the scanner stopped because memory ran out.
-  bool out_of_memory() const { return parser_.error == YAML_MEMORY_ERROR; }
+  bool out_of_memory() const { return parser_.get().error == YAML_MEMORY_ERROR; }
 
   // The next token, or nullptr when the scanner fails.
   const yaml_token_t* next() {
     if (has_token_) yaml_token_delete(&token_);
-    has_token_ = yaml_parser_scan(&parser_, &token_) != 0;
+    has_token_ = yaml_parser_scan(&parser_.get(), &token_) != 0;
     return has_token_ ? &token_ : nullptr;
   }
 
  private:
-  yaml_parser_t parser_;
-  bool ready_;
+  YamlParser parser_;
   yaml_token_t token_;
   bool has_token_ = false;
 };

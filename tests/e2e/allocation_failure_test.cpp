@@ -12,10 +12,7 @@ namespace {
 
 const std::string kSite = fixture("site.yaml");
 const std::string kTemplate = fixture("node.tmpl");
-const std::string kFirst = "acme/sbc0-psap1.acme.example.net.yaml";
-const std::string kSecond = "acme/sbc1-psap1.acme.example.net.yaml";
-// Over 1 MiB of template: the two node files then render at once.
-const std::string kLargeComment = "{{/*" + std::string(std::size_t{1} << 20, ' ') + "*/}}";
+using namespace fixture_site;  // kFirst, kSecond, kLargeComment
 // A spinning run is killed at this much processor time (status 137).
 constexpr unsigned long kCpuSeconds = 10;
 

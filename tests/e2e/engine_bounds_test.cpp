@@ -14,8 +14,7 @@ namespace e2e {
 namespace {
 
 const std::string kSite = fixture("site.yaml");
-const std::string kFirst = "acme/sbc0-psap1.acme.example.net.yaml";
-const std::string kSecond = "acme/sbc1-psap1.acme.example.net.yaml";
+using namespace fixture_site;  // kFirst, kSecond
 constexpr int kExitFailure = 1;
 constexpr unsigned long kMiB = 1024;  // in KiB, as the limits take them
 // A guard against a hang, far above what any case takes.

@@ -82,6 +82,16 @@ bool limits_apply();
 // shim/failing_allocator.cpp), for LD_PRELOAD; empty where it is not built.
 std::string failing_allocator();
 
+// What runs on the site of fixtures/site.yaml have in common.
+namespace fixture_site {
+// Its node files, relative to the run folder.
+inline const std::string kFirst = "acme/sbc0-psap1.acme.example.net.yaml";
+inline const std::string kSecond = "acme/sbc1-psap1.acme.example.net.yaml";
+// A comment of over 1 MiB: a template that holds it renders its two node
+// files at once.
+inline const std::string kLargeComment = "{{/*" + std::string(std::size_t{1} << 20, ' ') + "*/}}";
+}  // namespace fixture_site
+
 // `piece` written `times` times in a row.
 std::string repeat(const std::string& piece, std::size_t times);
 

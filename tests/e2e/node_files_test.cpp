@@ -14,8 +14,7 @@ namespace {
 
 const std::string kSite = fixture("site.yaml");
 const std::string kTemplate = fixture("node.tmpl");
-const std::string kFirst = "acme/sbc0-psap1.acme.example.net.yaml";
-const std::string kSecond = "acme/sbc1-psap1.acme.example.net.yaml";
+using namespace fixture_site;  // kFirst, kSecond, kLargeComment
 
 // What node.tmpl renders for the node `host`, printed whole as `current`.
 std::string expected_node_file(const std::string& host, const std::string& current) {
@@ -178,8 +177,6 @@ TEST_F(NodeFiles, RemovedWorkingDirectoryIsRefusedBeforeAnythingIsPrinted) {
 // A template of more than 1 MiB renders its two node files at once; the
 // outcome must stay the one of rendering them in turn. A comment at the end
 // makes any template that large without changing what it renders.
-const std::string kLargeComment = "{{/*" + std::string(std::size_t{1} << 20, ' ') + "*/}}";
-
 TEST_F(NodeFiles, LargeTemplateRendersEachNode) {
   scratch.write("in/node.tmpl", kTemplate + kLargeComment);
   RunResult result = run();

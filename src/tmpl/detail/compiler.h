@@ -108,8 +108,9 @@ class Compiler {
     std::int64_t hides;  // the entry it hides in latest_, or -1
   };
 
-  // An if/with or a range being compiled.
+  // No range around: the enclosing loop of a construct outside every range.
   static constexpr std::size_t kNoLoop = std::numeric_limits<std::size_t>::max();
+  // An if/with or a range being compiled.
   struct Construct {
     bool is_range = false;
     std::uint32_t outer_dot = 0;

@@ -10,10 +10,9 @@ namespace tmpl::detail {
 std::string element_text(std::string_view text, Element element) {
   switch (element.kind()) {
     case Element::Kind::Text: {
-      // A piece of text is shown as a value would be: cut when long.
-      const std::string_view piece = text.substr(element.pos(), element.length());
-      if (piece.size() <= kMaxShownValueBytes) return std::string(piece);
-      return std::string(piece.substr(0, kMaxShownValueBytes)) + "...";
+      std::string shown;
+      show_text(shown, text.substr(element.pos(), element.length()));
+      return shown;
     }
     case Element::Kind::Token:
       return std::string(Lexer(text, element.pos(), true).next().text);

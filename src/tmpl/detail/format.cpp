@@ -248,12 +248,24 @@ void format_println(TextBuilder& out, std::span<const Value> args) {
 
 namespace tmpl::detail {
 
+namespace {
+
+// Follows a shown text that was cut.
+constexpr std::string_view kCutMark = "...";
+
+}  // namespace
+
 void show_value(std::string& out, const Value& v) {
   TextBuilder printed(nullptr, kMaxShownValueBytes, nullptr);
   printed.keep_what_fits();
   print_value(printed, v);
   out.append(printed.view());
-  if (printed.failed()) out.append("...");
+  if (printed.failed()) out.append(kCutMark);
+}
+
+void show_text(std::string& out, std::string_view text) {
+  out.append(text.substr(0, kMaxShownValueBytes));
+  if (text.size() > kMaxShownValueBytes) out.append(kCutMark);
 }
 
 void print_value(std::string& out, const Value& v) {

@@ -57,6 +57,8 @@ inline constexpr std::size_t kMaxShownValueBytes = 4096;
 // Appends `v` as print_value() prints it, for a message: cut after
 // kMaxShownValueBytes bytes, and then followed by "...".
 void show_value(std::string& out, const Value& v);
+// Appends `text` for a message, cut the same way.
+void show_text(std::string& out, std::string_view text);
 
 // The same into a std::string, without bounds.
 void print_value(std::string& out, const Value& v);

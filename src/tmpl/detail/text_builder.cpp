@@ -26,7 +26,7 @@ TextBuilder::~TextBuilder() {
 
 void TextBuilder::insert(std::size_t pos, std::size_t n, char c) {
   if (!room_for(n)) {
-    if (keeps_what_fits_) capacity_ = size_;  // cut here: nothing after the gap may fit
+    cut_if_kept();
     return;
   }
   std::memmove(data_ + pos + n, data_ + pos, size_ - pos);
@@ -76,7 +76,7 @@ void TextBuilder::append_what_fits(std::string_view s) {
   const std::size_t n = std::min(s.size(), capacity_ - size_);
   if (n > 0) std::char_traits<char>::copy(data_ + size_, s.data(), n);
   size_ += n;
-  capacity_ = size_;  // the text is cut here: nothing after it fits
+  cut_if_kept();
 }
 
 Value TextBuilder::take_value() {

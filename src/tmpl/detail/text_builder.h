@@ -67,8 +67,8 @@ class TextBuilder {
     if (room_for(n)) {
       std::char_traits<char>::assign(data_ + size_, n, c);
       size_ += n;
-    } else if (keeps_what_fits_) {
-      capacity_ = size_;  // cut here: nothing after the gap may fit
+    } else {
+      cut_if_kept();
     }
   }
   void push_back(char c) {
@@ -123,6 +123,11 @@ class TextBuilder {
   }
   bool grow(std::size_t n);
   void append_what_fits(std::string_view s);
+  // When the builder keeps what fits, nothing more fits after a text that
+  // did not: the text is cut here, so no later piece lands after a gap.
+  void cut_if_kept() {
+    if (keeps_what_fits_) capacity_ = size_;
+  }
 
   char* allocation_ = nullptr;  // room for a text block's header, then the bytes
   char* data_ = nullptr;
