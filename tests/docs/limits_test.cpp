@@ -1,0 +1,129 @@
+// The man page's LIMITS section states each bound of the program with its
+// value. These cases hold the page to the constants that the checks use, so
+// that a bound changed in the code and not on the page (or the other way
+// round) fails the build's tests.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/file.h"
+#include "output/node_rendering.h"
+#include "sitedata/document_reader.h"
+#include "sitedata/tag_directives.h"
+#include "sitedata/unmarshal_failures.h"
+#include "sitedata/visit_budget.h"
+#include "tmpl/detail/compiler.h"
+#include "tmpl/detail/evaluator.h"
+#include "tmpl/detail/format.h"
+#include "tmpl/detail/parser.h"
+#include "tmpl/detail/printf.h"
+#include "tmpl/template.h"
+
+namespace {
+
+// The LIMITS section of the man page, up to the next section.
+std::string limits_section() {
+  std::ifstream in(PSAPGEN_MAN_PAGE);
+  std::stringstream page;
+  page << in.rdbuf();
+  const std::string text = page.str();
+  const std::size_t begin = text.find("\n.SH LIMITS\n");
+  if (begin == std::string::npos) return {};
+  const std::size_t end = text.find("\n.SH ", begin + 1);
+  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// A byte count as the page writes it: whole GiB, MiB or KiB, else bytes.
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kKiB = 1024;
+  if (bytes % (kKiB * kKiB * kKiB) == 0) return std::to_string(bytes >> 30) + " GiB";
+  if (bytes % (kKiB * kKiB) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes % kKiB == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+struct StatedBound {
+  const char* bound;
+  std::string text;  // as the LIMITS section states it
+};
+
+void PrintTo(const StatedBound& stated, std::ostream* out) { *out << stated.bound; }
+
+class ManPageLimits : public testing::TestWithParam<StatedBound> {};
+
+TEST_P(ManPageLimits, StatesTheValueTheCodeChecks) {
+  static const std::string section = limits_section();
+  ASSERT_FALSE(section.empty()) << "no LIMITS section in " << PSAPGEN_MAN_PAGE;
+  EXPECT_NE(section.find(GetParam().text), std::string::npos)
+      << GetParam().bound << ": the page does not say \"" << GetParam().text << "\"";
+}
+
+using sitedata::VisitBudget;
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryBound, ManPageLimits,
+    testing::Values(
+        StatedBound{"input file size", ".B Input files: " + size_text(base::kMaxInputFileBytes)},
+        StatedBound{"input file size in its entry",
+                    "file too large (more than " + size_text(base::kMaxInputFileBytes) + ")"},
+        StatedBound{"YAML nesting", ".B YAML nesting: " +
+                                        std::to_string(sitedata::kMaxNestingDepth) + " levels"},
+        StatedBound{"%TAG directives",
+                    ".B %TAG directives: " + std::to_string(sitedata::kMaxTagDirectives)},
+        StatedBound{"tag text", std::to_string(sitedata::kTagBytesPerFileByte) +
+                                    " bytes per byte of the file plus " +
+                                    size_text(sitedata::kSpareTagBytes)},
+        StatedBound{"alias visits", std::to_string(VisitBudget::kVisitsPerNode) +
+                                        " visits per node of the file plus " +
+                                        std::to_string(VisitBudget::kSpareVisits)},
+        StatedBound{"aliased text", std::to_string(VisitBudget::kExpandedBytesPerFileByte) +
+                                        " bytes of aliased text per byte of the file plus " +
+                                        size_text(VisitBudget::kSpareExpandedBytes)},
+        StatedBound{"failure report", ".B Collected failures: " +
+                                          size_text(sitedata::kMaxReportBytes) + " of report"},
+        StatedBound{"shown values", ".B Values shown in error texts: " +
+                                        std::to_string(tmpl::detail::kMaxShownValueBytes) +
+                                        " bytes"},
+        StatedBound{"template nesting", ".B Template nesting: " +
+                                            std::to_string(tmpl::detail::kMaxNesting) + " levels"},
+        StatedBound{"template nesting in its entry",
+                    "nesting too deep: more than " + std::to_string(tmpl::detail::kMaxNesting)},
+        StatedBound{"call depth", ".B Sub-template calls: " +
+                                      std::to_string(tmpl::detail::kMaxTemplateDepth) + " deep"},
+        StatedBound{"call depth in its entry", "exceeded maximum template depth (" +
+                                                   std::to_string(tmpl::detail::kMaxTemplateDepth) +
+                                                   ")"},
+        StatedBound{"steps", ".B Steps of one rendering: " +
+                                 std::to_string(tmpl::kDefaultMaxSteps)},
+        StatedBound{"steps in their entry",
+                    "rendering exceeded " + std::to_string(tmpl::kDefaultMaxSteps) + " steps"},
+        StatedBound{"work", ".B Work of one rendering: " + size_text(tmpl::kDefaultMaxWork)},
+        StatedBound{"work in its entry",
+                    "rendering exceeded " + std::to_string(tmpl::kDefaultMaxWork) + " units of work"},
+        StatedBound{"memory", ".B Memory of one rendering: " + size_text(tmpl::kDefaultMaxMemory)},
+        StatedBound{"memory in its entry", "its memory budget of " +
+                                               std::to_string(tmpl::kDefaultMaxMemory) + " bytes"},
+        StatedBound{"both files at once", ".B Templates of more than " +
+                                              size_text(output::kRenderAtOnceAboveBytes)},
+        StatedBound{"printf widths", ".B printf widths and precisions: " +
+                                         std::to_string(tmpl::detail::kMaxWidth)},
+        StatedBound{"printf widths in their example",
+                    "printf \"\"\"%" + std::to_string(tmpl::detail::kMaxWidth + 1) + "d\"\"\""}),
+    [](const testing::TestParamInfo<StatedBound>& case_info) {
+      std::string name;
+      for (const char c : std::string(case_info.param.bound)) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) name += c;
+      }
+      return name;
+    });
+
+// The engine's own bound on a template's size never shows: every file that
+// may be read fits it.
+TEST(EngineBounds, TemplateSizeBoundCoversEveryReadableFile) {
+  EXPECT_GE(tmpl::detail::kMaxTemplateBytes, base::kMaxInputFileBytes);
+}
+
+}  // namespace
