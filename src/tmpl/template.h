@@ -15,7 +15,9 @@ namespace tmpl {
 
 // Where rendered text goes. Writes may be buffered; the engine calls flush()
 // before render() returns, on success and on failure alike, so that all that
-// was produced before a failing action has reached the destination.
+// was produced before a failing action has reached the destination. When
+// writing that text fails, its error is the rendering's, since the text came
+// before the failing action.
 class Sink {
  public:
   virtual ~Sink() = default;

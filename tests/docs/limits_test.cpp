@@ -50,7 +50,9 @@ struct StatedBound {
   std::string text;  // as the LIMITS section states it
 };
 
-void PrintTo(const StatedBound& stated, std::ostream* out) { *out << stated.bound; }
+void PrintTo(const StatedBound& stated, std::ostream* out) {
+  *out << stated.bound;
+}
 
 class ManPageLimits : public testing::TestWithParam<StatedBound> {};
 
@@ -69,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatedBound{"input file size", ".B Input files: " + size_text(base::kMaxInputFileBytes)},
         StatedBound{"input file size in its entry",
                     "file too large (more than " + size_text(base::kMaxInputFileBytes) + ")"},
-        StatedBound{"YAML nesting", ".B YAML nesting: " +
-                                        std::to_string(sitedata::kMaxNestingDepth) + " levels"},
+        StatedBound{"YAML nesting",
+                    ".B YAML nesting: " + std::to_string(sitedata::kMaxNestingDepth) + " levels"},
         StatedBound{"%TAG directives",
                     ".B %TAG directives: " + std::to_string(sitedata::kMaxTagDirectives)},
         StatedBound{"tag text", std::to_string(sitedata::kTagBytesPerFileByte) +
@@ -96,20 +98,21 @@ INSTANTIATE_TEST_SUITE_P(
         StatedBound{"call depth in its entry", "exceeded maximum template depth (" +
                                                    std::to_string(tmpl::detail::kMaxTemplateDepth) +
                                                    ")"},
-        StatedBound{"steps", ".B Steps of one rendering: " +
-                                 std::to_string(tmpl::kDefaultMaxSteps)},
+        StatedBound{"steps",
+                    ".B Steps of one rendering: " + std::to_string(tmpl::kDefaultMaxSteps)},
         StatedBound{"steps in their entry",
                     "rendering exceeded " + std::to_string(tmpl::kDefaultMaxSteps) + " steps"},
         StatedBound{"work", ".B Work of one rendering: " + size_text(tmpl::kDefaultMaxWork)},
-        StatedBound{"work in its entry",
-                    "rendering exceeded " + std::to_string(tmpl::kDefaultMaxWork) + " units of work"},
+        StatedBound{
+            "work in its entry",
+            "rendering exceeded " + std::to_string(tmpl::kDefaultMaxWork) + " units of work"},
         StatedBound{"memory", ".B Memory of one rendering: " + size_text(tmpl::kDefaultMaxMemory)},
-        StatedBound{"memory in its entry", "its memory budget of " +
-                                               std::to_string(tmpl::kDefaultMaxMemory) + " bytes"},
-        StatedBound{"both files at once", ".B Templates of more than " +
-                                              size_text(output::kRenderAtOnceAboveBytes)},
-        StatedBound{"printf widths", ".B printf widths and precisions: " +
-                                         std::to_string(tmpl::detail::kMaxWidth)},
+        StatedBound{"memory in its entry",
+                    "its memory budget of " + std::to_string(tmpl::kDefaultMaxMemory) + " bytes"},
+        StatedBound{"both files at once",
+                    ".B Templates of more than " + size_text(output::kRenderAtOnceAboveBytes)},
+        StatedBound{"printf widths",
+                    ".B printf widths and precisions: " + std::to_string(tmpl::detail::kMaxWidth)},
         StatedBound{"printf widths in their example",
                     "printf \"\"\"%" + std::to_string(tmpl::detail::kMaxWidth + 1) + "d\"\"\""}),
     [](const testing::TestParamInfo<StatedBound>& case_info) {

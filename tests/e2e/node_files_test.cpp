@@ -156,6 +156,23 @@ TEST_F(NodeFiles, WriteFailureNamesThePath) {
   EXPECT_EQ(result.err, "[log] write {cwd}/" + kFirst + ": No space left on device\n");
 }
 
+// The text before a failing action is written first: when that write fails,
+// its error is the run's, also for the text of a large template, which
+// renders both files at once.
+TEST_F(NodeFiles, WriteFailureBeforeAFailingActionIsTheOneReported) {
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large template" : "small template");
+    scratch.write("in/node.tmpl", "host: {{.SbcCurrent.Hostname}}\nip: {{.SbcCurrent.IP6}}\n" +
+                                      (large ? kLargeComment : std::string()));
+    std::filesystem::create_directories(scratch.path() + "/acme");
+    std::filesystem::remove(scratch.path() + "/" + kFirst);
+    std::filesystem::create_symlink("/dev/full", scratch.path() + "/" + kFirst);
+    RunResult result = run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "[log] write {cwd}/" + kFirst + ": No space left on device\n");
+  }
+}
+
 TEST_F(NodeFiles, FolderInPlaceOfTheFirstNodeFile) {
   std::filesystem::create_directories(scratch.path() + "/" + kFirst);
   RunResult result = run();

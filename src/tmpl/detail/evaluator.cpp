@@ -121,24 +121,25 @@ Evaluator::Evaluator(const TemplateSet& set, Sink& sink, const RenderLimits& lim
       out_of_memory_{"template: " + set.name + ": out of memory"} {}
 
 base::Status Evaluator::run(const Value& data) {
-  Outcome outcome = Outcome::Failed;
   try {
     buffer_.allocate(kBufferBytes + kDirectWriteBytes);
     root_ = data;
-    outcome = execute();
+    execute();  // a failure sets failed_ and error_
   } catch (const std::bad_alloc&) {
     fail_out_of_memory();
   } catch (const std::length_error&) {
     fail_out_of_memory();
   }
-  if (outcome == Outcome::Done) write_buffer();
-  if (!failed_) {
-    if (base::Status flushed = sink_.flush(); !flushed) return flushed;
-    return {};
-  }
-  if (!buffer_.empty()) (void)sink_.write(buffer_.view());
-  (void)sink_.flush();
-  return error_;
+  // The text still held was rendered before any failure, so a write of it
+  // that fails came first: its error is the one to give, as if each piece
+  // had been written when the rendering reached it.
+  base::Status held = buffer_.empty() ? base::Status{} : sink_.write(buffer_.view());
+  buffer_.clear();
+  base::Status flushed = sink_.flush();
+  if (!held) return held;
+  if (!flushed) return flushed;
+  if (failed_) return error_;
+  return {};
 }
 
 // ---- the loop ----

@@ -62,6 +62,32 @@ TEST(OutputTest, WriteErrorIsReturnedAlone) {
   EXPECT_EQ(status.error().text, "write /out/node.yaml: no space left on device");
 }
 
+// Text reached before a failing action is written before that action runs,
+// so a write of it that fails is the first failure; the engine holds text
+// back for speed, and must still give the write error and not the later one.
+TEST(OutputTest, WriteErrorOfEarlierTextComesBeforeTheFailingAction) {
+  for (const bool fail_flush : {false, true}) {
+    SCOPED_TRACE(fail_flush ? "the sink's flush fails" : "the sink's write fails");
+    RecordingSink sink;
+    sink.fail_writes_ = !fail_flush;
+    sink.fail_flush_ = fail_flush;
+    base::Status status = render(load_text("text {{.Nope}}"), model(), sink);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().text, fail_flush ? "write /out/node.yaml: input/output error"
+                                              : "write /out/node.yaml: no space left on device");
+  }
+}
+
+TEST(OutputTest, FailingActionBeforeAnyTextIsReportedWhenTheSinkFails) {
+  RecordingSink sink;
+  sink.fail_writes_ = true;
+  base::Status status = render(load_text("{{.Nope}}text"), model(), sink);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().text,
+            "template: t.tmpl:1:2: executing \"t.tmpl\" at <.Nope>: can't evaluate field Nope in "
+            "type psapData");
+}
+
 TEST(OutputTest, FlushErrorIsReturnedAlone) {
   RecordingSink sink;
   sink.fail_flush_ = true;
