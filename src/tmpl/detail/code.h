@@ -62,6 +62,9 @@ enum class Op : std::uint8_t {
   ArgPooled,        // pos index:v offset:u32 len:v
   ArgNil,           // pos index:v
   ArgCheck,         // pos index:v           the top has the kind of parameter `index`
+  FormatCheck,      // pos form:u8           the top is a text: printf's format, written as its
+                    //                       first argument (element: that argument; form: a
+                    //                       FormatArg)
   CallMethod,       // pos args:v final:u8
   CallBuiltin,      // pos fn:u8 args:v final:u8
   AndOr,            // is_or:u8 final:u8 target:u32
@@ -71,6 +74,10 @@ enum class Op : std::uint8_t {
   Guard,            // pos armed:u8          a parenthesised first operand: armed when it
                     //                       turned out to have arguments
 };
+
+// What printf's format, written as its first argument, is: a constant or nil
+// fails as written (a single token), another value by its kind.
+enum class FormatArg : std::uint8_t { Value, Constant, Nil };
 
 // "No definition" and "no variable" in operands that name one.
 inline constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();

@@ -213,6 +213,17 @@ void Compiler::emit_method_arg(const Operand& operand, std::size_t index) {
   }
 }
 
+// printf's format, when written as its first argument, must be a text. It
+// is checked as soon as it is known, so that a format of another kind fails
+// at that argument and before the arguments after it run. (A format piped
+// into printf is checked by printf itself, at the function's name.)
+void Compiler::emit_format_check(const Command& command, std::size_t arg, std::size_t pos,
+                                 FormatArg form) {
+  if (command.form != Form::Call || command.fn != Builtin::Printf || arg != 0) return;
+  emit_pos(Op::FormatCheck, pos);
+  code_.u8(static_cast<std::uint8_t>(form));
+}
+
 // Before the next argument of and / or: the argument before it decides or
 // is dropped.
 void Compiler::emit_and_or_test(Command& command) {
@@ -657,8 +668,16 @@ void Compiler::operand(const Operand& operand) {
     before_argument(command);
     if (command.form == Form::Chain) {
       emit_method_arg(operand, command.args - 1);
-    } else {
-      emit_value(operand);
+      return;
+    }
+    emit_value(operand);
+    if (operand.type != Operand::Type::String) {
+      const FormatArg form =
+          operand.type == Operand::Type::Nil ? FormatArg::Nil
+          : operand.type == Operand::Type::Bool || operand.type == Operand::Type::Number
+              ? FormatArg::Constant
+              : FormatArg::Value;
+      emit_format_check(command, command.args - 1, operand.token.pos, form);
     }
     return;
   }
@@ -730,6 +749,7 @@ void Compiler::paren_end(std::string_view steps, std::size_t count) {
     emit_pos(Op::ArgCheck, paren.pos);
     code_.v(paren.arg);
   }
+  emit_format_check(command, paren.arg, paren.pos, FormatArg::Value);
 }
 
 void Compiler::command_end() {

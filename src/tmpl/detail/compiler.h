@@ -174,7 +174,7 @@ class Compiler {
   struct Paren {
     std::uint32_t pos;
     bool first;
-    std::size_t arg;  // its index among the method's arguments
+    std::size_t arg;  // its index among the command's arguments
   };
 
   // Code.
@@ -203,6 +203,7 @@ class Compiler {
   void emit_text(Op op, std::string_view text);
   void emit_simple(const Command& command);
   void emit_method_arg(const Operand& operand, std::size_t index);
+  void emit_format_check(const Command& command, std::size_t arg, std::size_t pos, FormatArg form);
   void emit_and_or_test(Command& command);
   void range_pipeline_end(const Pipe& pipe);
   void emit_range_landings(Construct& range);

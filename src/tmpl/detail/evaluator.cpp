@@ -419,6 +419,14 @@ Evaluator::Outcome Evaluator::execute() {
         if (!(check_method_arg(at, index))) return Outcome::Failed;
         continue;
       }
+      case Op::FormatCheck: {
+        const std::uint32_t pos = in.u32();
+        const auto form = static_cast<FormatArg>(in.u8());
+        pc_ = in.at();
+        if (stack_.top().kind() == Kind::Text) continue;
+        fail_format(pos, form);
+        return Outcome::Failed;
+      }
       case Op::CallMethod: {
         const Element at{Element::Kind::Operand, in.u32()};
         const std::size_t args = in.size();
@@ -711,6 +719,22 @@ bool Evaluator::method_constant(Element at, std::size_t index, const Value& cons
   }
   fail(at, "expected " + std::string(constant_kind_name(param)) + "; found " + std::string(found));
   return false;
+}
+
+// printf's format written as an argument is not a text. The texts are those
+// of a method's parameter given a value of another kind.
+void Evaluator::fail_format(std::uint32_t pos, FormatArg form) {
+  const std::string wanted(kind_name(Kind::Text));
+  if (form == FormatArg::Value) {
+    fail(Element{Element::Kind::Operand, pos}, wrong_kind(stack_.top(), Kind::Text));
+    return;
+  }
+  const Element at{Element::Kind::Token, pos};
+  if (form == FormatArg::Nil) {
+    fail(at, "cannot assign nil to " + wanted);
+    return;
+  }
+  fail(at, "expected " + wanted + "; found " + element_text(set_.text, at));
 }
 
 bool Evaluator::check_method_arg(Element at, std::size_t index) {

@@ -124,6 +124,35 @@ const RenderCase kMethods[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Methods, FieldsTest, testing::ValuesIn(kMethods));
 
+// printf's format is an argument of a parameter that takes a text: written
+// in the command, it fails at that argument, before the arguments after it
+// run; piped in, at printf.
+const RenderCase kPrintfFormats[] = {
+    {"format of a text field", "{{printf .Client}}", "c", ""},
+    {"format built by a pipeline", "{{printf (printf \"%s%%d\" .Client) 1}}", "c1", ""},
+    {"integer field", "a{{printf .SbcCurrent.Idx}}", "a",
+     error_at(1, 10, ".SbcCurrent.Idx", "wrong type for value; expected string; got int")},
+    {"fails before a later argument runs", "{{printf .SbcCurrent.Idx .Nope}}", "",
+     error_at(1, 9, ".SbcCurrent.Idx", "wrong type for value; expected string; got int")},
+    {"variable", "{{$x := 1}}{{printf $x}}", "",
+     error_at(1, 20, "$x", "wrong type for value; expected string; got int")},
+    {"dot", "{{printf .}}", "",
+     error_at(1, 9, ".", "wrong type for value; expected string; got psapData")},
+    {"parenthesised pipeline", "{{printf (len .SbcData) 1}}", "",
+     error_at(1, 9, "(len .SbcData)", "wrong type for value; expected string; got int")},
+    {"number constant", "{{printf 3}}", "", error_at(1, 9, "3", "expected string; found 3")},
+    {"character constant", "{{printf 'a'}}", "",
+     error_at(1, 9, "'a'", "expected string; found 'a'")},
+    {"boolean constant", "{{printf true}}", "",
+     error_at(1, 9, "true", "expected string; found true")},
+    {"nil", "{{printf nil}}", "", error_at(1, 9, "nil", "cannot assign nil to string")},
+    {"written format before a piped value", "{{\"x\" | printf 3}}", "",
+     error_at(1, 15, "3", "expected string; found 3")},
+    {"piped format", "{{1 | printf}}", "",
+     error_at(1, 6, "printf", "wrong type for value; expected string; got int")},
+};
+INSTANTIATE_TEST_SUITE_P(PrintfFormats, FieldsTest, testing::ValuesIn(kPrintfFormats));
+
 const RenderCase kNonFunctions[] = {
     {"nil alone", "a{{nil}}", "a", error_at(1, 3, "nil", "nil is not a command")},
     {"nil as a condition", "{{if nil}}{{end}}", "", error_at(1, 5, "nil", "nil is not a command")},
