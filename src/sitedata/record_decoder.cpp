@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
+#include "sitedata/base64.h"
 #include "sitedata/record_fields.h"
 #include "sitedata/repeated_keys.h"
 #include "sitedata/scalar_value.h"
@@ -319,6 +322,7 @@ class Decoder {
   base::Result<bool> report_repeated_keys(NodeIndex mapping) {
     if (known_unique_[mapping]) return false;
     keys_.clear();
+    binary_keys_.clear();
     NodeIndex end = doc_.subtree_end(mapping);
     for (NodeIndex key = mapping + 1; key < end; key = doc_.subtree_end(doc_.subtree_end(key))) {
       NodeIndex target = doc_.target(key);
@@ -327,7 +331,7 @@ class Decoder {
       if (!spent) return spent.error();
       // A key written as an alias stands on its own line, not its anchor's.
       if (doc_.node(target).kind == NodeKind::kScalar) {
-        keys_.push_back({doc_.text(target), doc_.node(key).line});
+        keys_.push_back({key_text(target), doc_.node(key).line});
       }
     }
     RepeatedKeys repeated(keys_);
@@ -345,12 +349,25 @@ class Decoder {
     return true;
   }
 
+  // The text that a scalar key is compared by: a !!binary key's bytes, as
+  // they match a field by them (kept in binary_keys_); any other key's text
+  // as written. A key that is not valid base64 is compared as written; it
+  // fails the decode when it is matched.
+  std::string_view key_text(NodeIndex key) {
+    const std::string_view written = doc_.text(key);
+    if (doc_.node(key).tag != Tag::kBinary) return written;
+    std::optional<std::string> bytes = decode_base64(written);
+    if (!bytes) return written;
+    return binary_keys_.emplace_back(std::move(*bytes));
+  }
+
   const Document& doc_;
   VisitBudget budget_;
   ScalarReader scalars_;
   UnmarshalFailures failures_;
-  std::vector<KeyOccurrence> keys_;  // scratch for report_repeated_keys
-  std::vector<bool> known_unique_;   // mappings found without repeated keys
+  std::vector<KeyOccurrence> keys_;      // scratch for report_repeated_keys
+  std::deque<std::string> binary_keys_;  // the bytes of its !!binary keys (stable storage)
+  std::vector<bool> known_unique_;       // mappings found without repeated keys
 };
 
 }  // namespace
