@@ -1,6 +1,7 @@
 #include "cli/logger.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -85,6 +86,22 @@ TEST_F(LoggerFormat, WritesEachEntryToItsDescriptorWithTheClocksTime) {
   ASSERT_GT(n, 0);
   EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)),
             "2023/11/14 23:13:20 one\n2023/11/14 23:13:20 two three\n");
+}
+
+// A datagram socket keeps the bounds of each write: an entry that arrives as
+// one datagram was one write, which no other writer's output can split.
+TEST_F(LoggerFormat, WritesAnEntryInOneWrite) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, fds), 0);
+  Logger log(fds[1], [] { return kWhen; });
+  log.log({"create dir: ", "mkdir /x: Not a directory"});
+  char buffer[256];
+  ssize_t n = recv(fds[0], buffer, sizeof buffer, MSG_DONTWAIT);
+  close(fds[0]);
+  close(fds[1]);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)),
+            "2023/11/14 23:13:20 create dir:  mkdir /x: Not a directory\n");
 }
 
 // The report that memory ran out must not need memory itself.

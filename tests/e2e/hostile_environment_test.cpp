@@ -181,6 +181,17 @@ TEST(EndlessInput, ARegularFileBeyondTheBoundIsRefusedUnread) {
   EXPECT_EQ(result.err, "[log] read huge.yaml: file too large (more than 256 MiB)\n");
 }
 
+// The bound is inclusive: a file of exactly 256 MiB is read whole and goes on
+// to be decoded (here its NUL bytes fail there).
+TEST(EndlessInput, ARegularFileOfExactlyTheBoundIsRead) {
+  Scratch scratch;
+  scratch.write("full.yaml", "");
+  ASSERT_EQ(truncate((scratch.path() + "/full.yaml").c_str(), off_t{256} << 20), 0);
+  RunResult result = scratch.run({"-data", "full.yaml", "-template", kTemplate});
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.err, "[log] yaml: control characters are not allowed\n");
+}
+
 // Process substitution, `-data <(generate-site)`, hands over a pipe that
 // has no size and delivers its bytes as the writer makes them.
 TEST(PipeInput, SiteDataFromAPipeIsReadWhole) {

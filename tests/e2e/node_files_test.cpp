@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "harness.h"
 
@@ -111,6 +114,22 @@ TEST_F(NodeFiles, CreatesTheClientFolderAndFilesWithModesReducedByTheMask) {
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
   ASSERT_EQ(stat((scratch.path() + "/acme").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0777 & ~mask);
+}
+
+// Under a mask other than the usual 022, fixed modes such as 0755 and 0644
+// would show.
+TEST_F(NodeFiles, CreatesTheClientFolderAndFilesWithTheFullModesLessAnUnusualMask) {
+  const mode_t saved = umask(002);
+  RunResult result = run();
+  umask(saved);
+  ASSERT_EQ(result.status, 0) << result.err;
+  struct stat info {};
+  for (const std::string& file : {kFirst, kSecond}) {
+    ASSERT_EQ(stat((scratch.path() + "/" + file).c_str(), &info), 0) << file;
+    EXPECT_EQ(info.st_mode & 0777, 0664u) << file;
+  }
+  ASSERT_EQ(stat((scratch.path() + "/acme").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0775u);
 }
 
 TEST_F(NodeFiles, PlainFileInPlaceOfTheClientFolder) {
@@ -321,6 +340,40 @@ TEST_F(NodeFiles, NamedPipeWithAReaderReceivesTheNodeFile) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(received, kFirstNodeFile);
   EXPECT_EQ(scratch.read(kSecond), kSecondNodeFile);
+}
+
+// A node file larger than the pipe holds: the run waits for a reader that
+// falls behind instead of failing the write.
+TEST_F(NodeFiles, NamedPipeWithASlowReaderReceivesALargeNodeFile) {
+  const std::string text(200000, 'x');
+  scratch.write("in/node.tmpl", text);
+  std::filesystem::create_directory(scratch.path() + "/acme");
+  const std::string pipe_path = scratch.path() + "/" + kFirst;
+  ASSERT_EQ(mkfifo(pipe_path.c_str(), 0666), 0);
+  const int reader = open(pipe_path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::atomic<bool> done{false};
+  std::string received;
+  std::thread slow_reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the pipe fills first
+    char buffer[4096];
+    for (;;) {
+      const bool last_round = done.load();
+      for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
+        received.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (last_round) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  RunResult result = run();
+  done.store(true);
+  slow_reader.join();
+  close(reader);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(received.size(), text.size());
+  EXPECT_EQ(received, text);
 }
 
 struct RefusedSite {

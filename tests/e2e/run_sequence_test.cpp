@@ -82,6 +82,12 @@ const SequenceCase kCases[] = {
      {"-data", "s.yaml", "stop", "-template", "t"},
      1,
      kNoTemplate + "[log] open : No such file or directory\n"},
+    // The template is loaded, and fails, before the render model is derived.
+    {"ShortAddressListAndNoTemplate",
+     {{"s.yaml", "psap:dns:name: x\n"}},
+     {"-data", "s.yaml"},
+     1,
+     kNoTemplate + "[log] open : No such file or directory\n"},
     {"ShortAddressList",
      {{"s.yaml", "psap:dns:name: x\n"}, {"t", "x"}},
      {"-data", "s.yaml", "-template", "t"},

@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,17 @@ namespace {
 TEST(UtcTimestampLine, IsUtcWithLeadingZeros) {
   EXPECT_EQ(utc_timestamp_line(0), "1970-01-01 00:00:00\n");
   EXPECT_EQ(utc_timestamp_line(1700000000), "2023-11-14 22:13:20\n");
+}
+
+// The progress line is UTC whatever the local zone, which only the log
+// entries follow.
+TEST(UtcTimestampLine, IgnoresTheLocalTimeZone) {
+  setenv("TZ", "CET-1", 1);  // POSIX rule: needs no zone database
+  tzset();
+  const std::string line = utc_timestamp_line(1700000000);
+  unsetenv("TZ");
+  tzset();
+  EXPECT_EQ(line, "2023-11-14 22:13:20\n");
 }
 
 // Sets PWD for one test and restores it.
@@ -43,7 +56,8 @@ TEST_F(WorkingDirectory, TakesPwdWhenItNamesTheCurrentDirectory) {
 }
 
 TEST_F(WorkingDirectory, FallsBackWhenPwdIsRelativeOrElsewhereOrUnset) {
-  for (const char* pwd : {"relative", "/", "/no/such/folder"}) {
+  // "." names the current directory, but it is no absolute path.
+  for (const char* pwd : {"relative", ".", "/", "/no/such/folder"}) {
     setenv("PWD", pwd, 1);
     EXPECT_EQ(working_directory().value(), system_) << pwd;
   }
@@ -185,6 +199,20 @@ class Directories : public NodeFileTest {};
 TEST_F(Directories, CreatesEveryMissingParent) {
   ASSERT_TRUE(make_directories(dir_ + "/a/b/c").ok());
   EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/a/b/c"));
+}
+
+// Each folder made on the way, not only the last, gets 0777 less the mask;
+// a mask other than the usual 022 tells that apart from a fixed 0755.
+TEST_F(Directories, GivesEveryFolderItMakesTheFullModeLessTheMask) {
+  const mode_t saved = umask(002);
+  base::Status made = make_directories(dir_ + "/a/b/c");
+  umask(saved);
+  ASSERT_TRUE(made.ok()) << made.error().text;
+  for (const char* folder : {"/a", "/a/b", "/a/b/c"}) {
+    struct stat info {};
+    ASSERT_EQ(stat((dir_ + folder).c_str(), &info), 0) << folder;
+    EXPECT_EQ(info.st_mode & 0777, 0775u) << folder;
+  }
 }
 
 TEST_F(Directories, TakesAFolderThatExistsAndATrailingSlash) {
