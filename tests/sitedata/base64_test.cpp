@@ -29,6 +29,7 @@ TEST(DecodeBase64, AcceptsOnlyPaddedStandardBase64) {
       {"aGVs bG8=", std::nullopt},  // blanks are not skipped
       {"aGVsbG8=aGVs", std::nullopt},
       {"aG=sbG8=", std::nullopt},
+      {"aG=s", std::nullopt},  // padding before a character, in the last group
       {"a===", std::nullopt},
       {"====", std::nullopt},
       {"aGVsbG8-", std::nullopt},  // URL alphabet

@@ -188,6 +188,44 @@ TEST(DecodeBounds, TagsWithinTheirBoundAreRead) {
   EXPECT_EQ(result.value().PsapAsn, "1");
 }
 
+// The tags may come to exactly four bytes per byte of the file plus the
+// spare bytes; one byte more fails at the tag that passes the bound.
+TEST(DecodeBounds, TheTagTextBoundHoldsToTheByte) {
+  const std::string prefix(std::size_t{1} << 20, 'a');
+  const std::size_t tag_size = 4 + prefix.size() + 2;  // "tag:" prefix ":x"
+  constexpr int kUses = 21;                            // past the bound without a suffix
+  // The last tag's name is `suffix` bytes long and a comment of `comment`
+  // bytes ends the file.
+  auto file = [&](std::size_t suffix, std::size_t comment) {
+    return "%TAG !e! tag:" + prefix + ":\n---\nx: [" + repeat("!e!x 1, ", kUses - 1) + "!e!" +
+           std::string(suffix, 'x') + " 1]\n#" + std::string(comment, 'c') + "\n";
+  };
+  auto tag_bytes = [&](std::size_t suffix) {
+    return (kUses - 1) * tag_size + tag_size - 1 + suffix;
+  };
+  for (long over : {0L, 1L}) {
+    SCOPED_TRACE(over);
+    // Each byte of suffix adds one byte of tag and four of bound; each byte
+    // of comment four of bound.
+    const long base =
+        static_cast<long>(4 * file(0, 0).size() + kSpareTagBytes) - static_cast<long>(tag_bytes(0));
+    ASSERT_LT(base, 0);
+    std::size_t comment = 0;
+    while ((-over - base - 4 * static_cast<long>(comment)) % 3 != 0) ++comment;
+    const auto suffix =
+        static_cast<std::size_t>((-over - base - 4 * static_cast<long>(comment)) / 3);
+    const std::string yaml = file(suffix, comment);
+    ASSERT_EQ(tag_bytes(suffix), 4 * yaml.size() + kSpareTagBytes + static_cast<std::size_t>(over));
+    auto result = decode(yaml);
+    if (over == 0) {
+      ASSERT_TRUE(result.ok()) << result.error().text;
+    } else {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error().text, "yaml: line 3: document contains excessive tag text");
+    }
+  }
+}
+
 TEST(DecodeBounds, TagDirectivesOfLaterDocumentsAreNotRead) {
   auto result = decode("psap:asn: 1\n...\n" + tag_directives(100000) + "---\n");
   ASSERT_TRUE(result.ok()) << result.error().text;
@@ -316,6 +354,18 @@ TEST(DecodeBounds, ModerateExpansionThroughAliasesIsFine) {
   ASSERT_TRUE(result.ok()) << result.error().text;
   ASSERT_EQ(result.value().SbcNetwork.size(), 1000u);
   EXPECT_EQ(result.value().SbcNetwork[999].IP4, std::string(1000, 'x'));
+}
+
+// The visits allowed grow with the nodes of the file: each of 50,000 uses
+// of a small pair costs a few visits, well within ten per node, though far
+// more than the spare visits alone.
+TEST(DecodeBounds, ManyUsesOfASmallAliasAreFine) {
+  constexpr int kUses = 50000;
+  auto result =
+      decode("p: &p {ip6: a, ip4: b}\nsbc:network: [" + repeat("*p, ", kUses - 1) + "*p]\n");
+  ASSERT_TRUE(result.ok()) << result.error().text;
+  ASSERT_EQ(result.value().SbcNetwork.size(), static_cast<std::size_t>(kUses));
+  EXPECT_EQ(result.value().SbcNetwork.back().IP4, "b");
 }
 
 TEST(DecodeBounds, ManyDistinctKeysDecodeInLinearTime) {

@@ -155,6 +155,9 @@ TEST(DecodeFailure, RepeatedKeysAreReportedForEveryEarlierOccurrence) {
        unmarshal("  line 2: mapping key \"psap:asn\" already defined at line 1")},
       {"key text is quoted", "? \"a\\\"b\"\n: 1\n'a\"b': 2\n",
        unmarshal("  line 3: mapping key \"a\\\"b\" already defined at line 1")},
+      {"line breaks in a key stay on the key's line",
+       "? \"a\\nb\\rc\"\n: 1\n? \"a\\nb\\rc\"\n: 2\n",
+       unmarshal("  line 3: mapping key \"a\\nb\\rc\" already defined at line 1")},
       {"a mapping with a repeated key is not decoded",
        "sbc:labels:\n  zel:app:envoy: maybe\n  zel:owner: a\n  zel:owner: b\n",
        unmarshal("  line 4: mapping key \"zel:owner\" already defined at line 3")},
@@ -177,6 +180,9 @@ TEST(DecodeFailure, RepeatedKeysAreReportedForEveryEarlierOccurrence) {
        "m: &m {ip4: a, ip4: b, ip6: c}\nsbc:network:\n  - <<: *m\n    ip6: [own]\n",
        unmarshal("  line 4: cannot unmarshal !!seq into string\n"
                  "  line 1: mapping key \"ip4\" already defined at line 1")},
+      {"nor is it examined for type failures",
+       "m: &m {ip6: a, ip6: b, ip4: [x]}\nsbc:network:\n  - <<: *m\n",
+       unmarshal("  line 1: mapping key \"ip6\" already defined at line 1")},
   });
 }
 
