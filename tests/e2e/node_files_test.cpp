@@ -167,6 +167,18 @@ TEST_F(NodeFiles, RenderingFailureKeepsWhatCameBeforeAndLeavesTheSecondEmpty) {
   EXPECT_EQ(scratch.read(kSecond), "");
 }
 
+// Both failures are told: the lost standard output lines first, then the
+// failure that ends the run.
+TEST_F(NodeFiles, StandardOutputFailureBesideARenderingFailureIsLoggedFirst) {
+  scratch.write("in/node.tmpl", "ip: {{.SbcCurrent.IP6}}\n");
+  RunResult result = run({.stdout_file = "/dev/full"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "[log] write standard output: No space left on device\n"
+            "[log] template: node.tmpl:1:6: executing \"node.tmpl\" at <.SbcCurrent.IP6>: "
+            "can't evaluate field IP6 in type nodeData\n");
+}
+
 TEST_F(NodeFiles, WriteFailureNamesThePath) {
   std::filesystem::create_directory(scratch.path() + "/acme");
   std::filesystem::create_symlink("/dev/full", scratch.path() + "/" + kFirst);
