@@ -72,7 +72,7 @@ class Evaluator {
   bool method_number(Element at, std::size_t index, double float_value, std::int64_t int_value,
                      bool whole);
   bool check_method_arg(Element at, std::size_t index);
-  void fail_format(std::uint32_t pos, FormatArg form);
+  [[gnu::cold, gnu::noinline]] void fail_format(std::uint32_t pos, FormatArg form);
   bool call_method(Element at, std::size_t args, bool final);
   bool call_builtin(Element at, Builtin fn, std::size_t args, bool final);
   const Value* variable(std::uint32_t link);
