@@ -1,10 +1,11 @@
 // The man page's LIMITS section states each bound of the program with its
-// value. These cases hold the page to the constants that the checks use, so
-// that a bound changed in the code and not on the page (or the other way
-// round) fails the build's tests.
+// value, and the README's table the main ones. These cases hold both to the
+// constants that the checks use, so that a bound changed in the code and not
+// in the documents (or the other way round) fails the build's tests.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,16 +25,38 @@
 
 namespace {
 
-// The LIMITS section of the man page, up to the next section.
-std::string limits_section() {
-  std::ifstream in(PSAPGEN_MAN_PAGE);
+// The part of the file at `path` from the line `heading` up to the next line
+// that begins with `next` (empty when there is no such heading).
+std::string section_of(const char* path, const std::string& heading, const std::string& next) {
+  std::ifstream in(path);
   std::stringstream page;
   page << in.rdbuf();
   const std::string text = page.str();
-  const std::size_t begin = text.find("\n.SH LIMITS\n");
+  const std::size_t begin = text.find("\n" + heading + "\n");
   if (begin == std::string::npos) return {};
-  const std::size_t end = text.find("\n.SH ", begin + 1);
+  const std::size_t end = text.find("\n" + next, begin + 1);
   return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The LIMITS section of the man page.
+std::string limits_section() {
+  return section_of(PSAPGEN_MAN_PAGE, ".SH LIMITS", ".SH ");
+}
+
+// The "Limits" table of the README.
+std::string readme_limits() {
+  return section_of(PSAPGEN_README, "## Limits", "## ");
+}
+
+// A count with its thousands grouped, as the README writes it: 100,000.
+std::string grouped(std::uint64_t count) {
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
 }
 
 // A byte count as the page writes it: whole GiB, MiB or KiB, else bytes.
@@ -49,6 +72,15 @@ struct StatedBound {
   const char* bound;
   std::string text;  // as the LIMITS section states it
 };
+
+// The test's name: the bound's letters and digits.
+std::string case_name(const testing::TestParamInfo<StatedBound>& case_info) {
+  std::string name;
+  for (const char c : std::string(case_info.param.bound)) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) name += c;
+  }
+  return name;
+}
 
 void PrintTo(const StatedBound& stated, std::ostream* out) {
   *out << stated.bound;
@@ -115,13 +147,49 @@ INSTANTIATE_TEST_SUITE_P(
                     ".B printf widths and precisions: " + std::to_string(tmpl::detail::kMaxWidth)},
         StatedBound{"printf widths in their example",
                     "printf \"\"\"%" + std::to_string(tmpl::detail::kMaxWidth + 1) + "d\"\"\""}),
-    [](const testing::TestParamInfo<StatedBound>& case_info) {
-      std::string name;
-      for (const char c : std::string(case_info.param.bound)) {
-        if (std::isalnum(static_cast<unsigned char>(c)) != 0) name += c;
-      }
-      return name;
-    });
+    case_name);
+
+// The README's table of limits repeats the main bounds for the reader in a
+// hurry; it must not tell another figure than the code.
+class ReadmeLimits : public testing::TestWithParam<StatedBound> {};
+
+TEST_P(ReadmeLimits, StatesTheValueTheCodeChecks) {
+  static const std::string section = readme_limits();
+  ASSERT_FALSE(section.empty()) << "no Limits section in " << PSAPGEN_README;
+  EXPECT_NE(section.find(GetParam().text), std::string::npos)
+      << GetParam().bound << ": the README does not say \"" << GetParam().text << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryBound, ReadmeLimits,
+    testing::Values(
+        StatedBound{"input file size",
+                    "| input files (site data, template): " + size_text(base::kMaxInputFileBytes)},
+        StatedBound{"YAML nesting",
+                    "| YAML nesting: " + std::to_string(sitedata::kMaxNestingDepth) + " levels"},
+        StatedBound{"%TAG directives",
+                    "| `%TAG` directives: " + std::to_string(sitedata::kMaxTagDirectives)},
+        StatedBound{"tag text", std::to_string(sitedata::kTagBytesPerFileByte) +
+                                    " bytes per file byte + " +
+                                    size_text(sitedata::kSpareTagBytes)},
+        StatedBound{"aliasing", std::to_string(VisitBudget::kVisitsPerNode) +
+                                    " visits per node + " + grouped(VisitBudget::kSpareVisits) +
+                                    ", and " +
+                                    std::to_string(VisitBudget::kExpandedBytesPerFileByte) +
+                                    " aliased bytes per file byte + " +
+                                    size_text(VisitBudget::kSpareExpandedBytes)},
+        StatedBound{"failure report", "| collected decode failures: " +
+                                          size_text(sitedata::kMaxReportBytes) + " of report"},
+        StatedBound{"template nesting",
+                    "| template nesting: " + grouped(tmpl::detail::kMaxNesting) + " levels"},
+        StatedBound{"call depth",
+                    "| sub-template calls: " + grouped(tmpl::detail::kMaxTemplateDepth) + " deep"},
+        StatedBound{"steps", "| steps of one rendering: " + grouped(tmpl::kDefaultMaxSteps) + " |"},
+        StatedBound{"work", "steps): " + size_text(tmpl::kDefaultMaxWork) + " |"},
+        StatedBound{"memory", "calls in progress): " + size_text(tmpl::kDefaultMaxMemory) + " |"},
+        StatedBound{"printf widths", "| `printf` widths and precisions: " +
+                                         grouped(tmpl::detail::kMaxWidth) + " |"}),
+    case_name);
 
 // The engine's own bound on a template's size never shows: every file that
 // may be read fits it.
