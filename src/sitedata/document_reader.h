@@ -31,9 +31,8 @@ inline constexpr std::size_t kSpareTagBytes = std::size_t{16} << 20;
 // document, gives an empty Document. Fails at once on the parser's
 // character and syntax failures, on a %YAML directive other than 1.1, on
 // more than kMaxTagDirectives %TAG directives, on excessive tag text, on an
-// alias of a name not
-// anchored before it (wherever it stands), and on nesting deeper than
-// kMaxNestingDepth (wherever it is).
+// alias of a name not anchored before it (wherever it stands), and on
+// nesting deeper than kMaxNestingDepth (wherever it is).
 //
 // When the top level is a mapping, the value of each key written as an
 // untagged scalar whose text is neither in `decoded_keys` nor a plain "<<"

@@ -86,13 +86,18 @@ void PrintTo(const StatedBound& stated, std::ostream* out) {
   *out << stated.bound;
 }
 
+// `section` of the document at `path` says what `stated` holds.
+void expect_stated(const std::string& section, const char* path, const StatedBound& stated) {
+  ASSERT_FALSE(section.empty()) << "no limits section in " << path;
+  EXPECT_NE(section.find(stated.text), std::string::npos)
+      << stated.bound << ": " << path << " does not say \"" << stated.text << "\"";
+}
+
 class ManPageLimits : public testing::TestWithParam<StatedBound> {};
 
 TEST_P(ManPageLimits, StatesTheValueTheCodeChecks) {
   static const std::string section = limits_section();
-  ASSERT_FALSE(section.empty()) << "no LIMITS section in " << PSAPGEN_MAN_PAGE;
-  EXPECT_NE(section.find(GetParam().text), std::string::npos)
-      << GetParam().bound << ": the page does not say \"" << GetParam().text << "\"";
+  expect_stated(section, PSAPGEN_MAN_PAGE, GetParam());
 }
 
 using sitedata::VisitBudget;
@@ -155,9 +160,7 @@ class ReadmeLimits : public testing::TestWithParam<StatedBound> {};
 
 TEST_P(ReadmeLimits, StatesTheValueTheCodeChecks) {
   static const std::string section = readme_limits();
-  ASSERT_FALSE(section.empty()) << "no Limits section in " << PSAPGEN_README;
-  EXPECT_NE(section.find(GetParam().text), std::string::npos)
-      << GetParam().bound << ": the README does not say \"" << GetParam().text << "\"";
+  expect_stated(section, PSAPGEN_README, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

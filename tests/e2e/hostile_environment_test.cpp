@@ -172,11 +172,16 @@ TEST(EndlessInput, DevZeroAsTemplateIsTooLarge) {
             "[log] read /dev/zero: file too large (more than 256 MiB)\n");
 }
 
+// A run whose site data `name` is a sparse file of `size` NUL bytes.
+RunResult run_on_sparse_site(Scratch& scratch, const std::string& name, off_t size) {
+  scratch.write(name, "");
+  EXPECT_EQ(truncate((scratch.path() + "/" + name).c_str(), size), 0);
+  return scratch.run({"-data", name, "-template", kTemplate});
+}
+
 TEST(EndlessInput, ARegularFileBeyondTheBoundIsRefusedUnread) {
   Scratch scratch;
-  scratch.write("huge.yaml", "");
-  ASSERT_EQ(truncate((scratch.path() + "/huge.yaml").c_str(), off_t{1} << 40), 0);
-  RunResult result = scratch.run({"-data", "huge.yaml", "-template", kTemplate});
+  RunResult result = run_on_sparse_site(scratch, "huge.yaml", off_t{1} << 40);
   EXPECT_EQ(result.status, kExitFailure);
   EXPECT_EQ(result.err, "[log] read huge.yaml: file too large (more than 256 MiB)\n");
 }
@@ -185,9 +190,7 @@ TEST(EndlessInput, ARegularFileBeyondTheBoundIsRefusedUnread) {
 // to be decoded (here its NUL bytes fail there).
 TEST(EndlessInput, ARegularFileOfExactlyTheBoundIsRead) {
   Scratch scratch;
-  scratch.write("full.yaml", "");
-  ASSERT_EQ(truncate((scratch.path() + "/full.yaml").c_str(), off_t{256} << 20), 0);
-  RunResult result = scratch.run({"-data", "full.yaml", "-template", kTemplate});
+  RunResult result = run_on_sparse_site(scratch, "full.yaml", off_t{256} << 20);
   EXPECT_EQ(result.status, kExitFailure);
   EXPECT_EQ(result.err, "[log] yaml: control characters are not allowed\n");
 }

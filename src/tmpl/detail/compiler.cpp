@@ -13,6 +13,19 @@ namespace {
 // code fills takes memory; more code than this still fits, after a copy.
 constexpr std::size_t kCodeBytesPerTextByte = 2;
 
+// How printf's format, written as `operand`, fails when it is not a text.
+FormatArg format_arg(const Operand& operand) {
+  switch (operand.type) {
+    case Operand::Type::Nil:
+      return FormatArg::Nil;
+    case Operand::Type::Bool:
+    case Operand::Type::Number:
+      return FormatArg::Constant;
+    default:
+      return FormatArg::Value;
+  }
+}
+
 }  // namespace
 
 Compiler::Compiler(TemplateSet& set) : set_(set), code_(set.code) {
@@ -671,13 +684,8 @@ void Compiler::operand(const Operand& operand) {
       return;
     }
     emit_value(operand);
-    if (operand.type != Operand::Type::String) {
-      const FormatArg form =
-          operand.type == Operand::Type::Nil ? FormatArg::Nil
-          : operand.type == Operand::Type::Bool || operand.type == Operand::Type::Number
-              ? FormatArg::Constant
-              : FormatArg::Value;
-      emit_format_check(command, command.args - 1, operand.token.pos, form);
+    if (operand.type != Operand::Type::String) {  // a text constant is a format
+      emit_format_check(command, command.args - 1, operand.token.pos, format_arg(operand));
     }
     return;
   }

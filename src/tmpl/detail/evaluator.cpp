@@ -41,6 +41,16 @@ std::string wrong_kind(const Value& value, Kind kind) {
   return "wrong type for value; expected " + wanted + "; got " + value.type_name();
 }
 
+// A constant, `found` as written, that cannot stand for a parameter of `kind`.
+std::string wrong_constant(Kind kind, std::string_view found) {
+  return "expected " + std::string(constant_kind_name(kind)) + "; found " + std::string(found);
+}
+
+// nil given for a parameter of `kind`.
+std::string nil_for(Kind kind) {
+  return "cannot assign nil to " + std::string(kind_name(kind));
+}
+
 // Where a name of a field chain stands in a record type: a field index or a
 // method. The hint byte in the code remembers the last answer (member index
 // plus one: fields first, then methods) and is checked before it is trusted.
@@ -409,7 +419,7 @@ Evaluator::Outcome Evaluator::execute() {
         const std::size_t index = in.size();
         pc_ = in.at();
         const Kind param = pending_.back().method->params[index];
-        fail(at, "cannot assign nil to " + std::string(kind_name(param)));
+        fail(at, nil_for(param));
         return Outcome::Failed;
       }
       case Op::ArgCheck: {
@@ -705,8 +715,7 @@ bool Evaluator::method_number(Element at, std::size_t index, double float_value,
     stack_.push(Value::byte(static_cast<std::uint8_t>(int_value)));
     return true;
   }
-  fail(at, "expected " + std::string(constant_kind_name(param)) + "; found " +
-               element_text(set_.text, at));
+  fail(at, wrong_constant(param, element_text(set_.text, at)));
   return false;
 }
 
@@ -717,24 +726,20 @@ bool Evaluator::method_constant(Element at, std::size_t index, const Value& cons
     stack_.push(constant);
     return true;
   }
-  fail(at, "expected " + std::string(constant_kind_name(param)) + "; found " + std::string(found));
+  fail(at, wrong_constant(param, found));
   return false;
 }
 
 // printf's format written as an argument is not a text. The texts are those
 // of a method's parameter given a value of another kind.
 void Evaluator::fail_format(std::uint32_t pos, FormatArg form) {
-  const std::string wanted(kind_name(Kind::Text));
   if (form == FormatArg::Value) {
     fail(Element{Element::Kind::Operand, pos}, wrong_kind(stack_.top(), Kind::Text));
     return;
   }
   const Element at{Element::Kind::Token, pos};
-  if (form == FormatArg::Nil) {
-    fail(at, "cannot assign nil to " + wanted);
-    return;
-  }
-  fail(at, "expected " + wanted + "; found " + element_text(set_.text, at));
+  fail(at, form == FormatArg::Nil ? nil_for(Kind::Text)
+                                  : wrong_constant(Kind::Text, element_text(set_.text, at)));
 }
 
 bool Evaluator::check_method_arg(Element at, std::size_t index) {
