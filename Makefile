@@ -55,6 +55,7 @@ check:
 	./scripts/check-layering
 	./scripts/check-format
 	./scripts/check-tidy
+	./scripts/check-debug-build
 
 # Micro-benchmarks, then psapgen against interpreted template engines.
 bench: setup
@@ -77,4 +78,4 @@ fuzz: setup
 	./scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench build-tidy out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench build-tidy build-debug out

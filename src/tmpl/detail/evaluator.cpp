@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 
 #include "tmpl/detail/escape.h"
 #include "tmpl/detail/format.h"
+#include "tmpl/detail/literal.h"
 #include "tmpl/detail/text_position.h"
 #include "tmpl/detail/value_access.h"
 
@@ -384,11 +384,9 @@ Evaluator::Outcome Evaluator::execute() {
         const std::size_t index = in.size();
         const double value = in.f64();
         pc_ = in.at();
-        constexpr double kLimit = 9223372036854775808.0;  // 2^63
-        const bool whole = std::isfinite(value) && std::trunc(value) == value && value >= -kLimit &&
-                           value < kLimit;
-        const std::int64_t int_value = whole ? static_cast<std::int64_t>(value) : 0;
-        if (!(method_number(at, index, value, int_value, whole))) return Outcome::Failed;
+        const std::optional<std::int64_t> whole = whole_number(value);
+        if (!(method_number(at, index, value, whole.value_or(0), whole.has_value())))
+          return Outcome::Failed;
         continue;
       }
       case Op::ArgBool: {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -113,11 +112,9 @@ base::Result<NumberLiteral> read_float(std::string_view text, bool negative,
   NumberLiteral number;
   number.form = NumberLiteral::Form::Float;
   number.float_value = negative ? -value : value;
-  constexpr double kLimit = 9223372036854775808.0;  // 2^63
-  double f = number.float_value;
-  if (std::isfinite(f) && std::trunc(f) == f && f >= -kLimit && f < kLimit) {
+  if (const std::optional<std::int64_t> whole = whole_number(number.float_value)) {
     number.whole = true;
-    number.int_value = static_cast<std::int64_t>(f);
+    number.int_value = *whole;
   }
   return number;
 }
@@ -293,6 +290,18 @@ std::string read_raw(std::string_view text) {
     if (c != '\r') out.push_back(c);
   }
   return out;
+}
+
+// Within int64's range the conversion is exact for whole numbers and
+// truncates the others, so comparing back tells them apart. Done without
+// trunc(): the program takes its few libm functions from the archive, where
+// trunc is one of those chosen by processor when the library is loaded.
+std::optional<std::int64_t> whole_number(double value) {
+  constexpr double kLimit = 9223372036854775808.0;                 // 2^63
+  if (!(value >= -kLimit && value < kLimit)) return std::nullopt;  // NaN too
+  const auto integer = static_cast<std::int64_t>(value);
+  if (static_cast<double>(integer) != value) return std::nullopt;
+  return integer;
 }
 
 }  // namespace tmpl::detail

@@ -207,6 +207,8 @@ const RenderCase kBuiltins[] = {
     {"or gives the deciding value", "{{or 0 \"\" .Client}} {{or 0 \"\"}} {{or 3 .Nope}}", "c  3",
      ""},
     {"piped value is the last argument", "{{.Client | and 1}} {{0 | or \"\"}}", "c 0", ""},
+    {"written argument decides before the piped value", "{{.Client | and 1 0}} {{\"\" | or 2}}",
+     "0 2", ""},
     {"and stops at an absent value", "{{define \"s\"}}{{and . 1}}{{end}}{{template \"s\"}}",
      "<no value>", ""},
     {"or gives the deciding list itself", "{{or .SbcData 1 | len}} {{or 0 (slice .SbcData 2)}}",

@@ -64,6 +64,14 @@ const NumberCase kNumbers[] = {
     {"0x1p-2", Form::Float, false, 0, 0.25},
     {"0x1.8p1", Form::Float, true, 3, 3},
     {"1e19", Form::Float, false, 0, 1e19},
+    // Whole within int64: its ends, the last fraction a double holds, and
+    // a value that rounds to a whole one when read.
+    {"9223372036854775807.0", Form::Float, false, 0, 9223372036854775808.0},
+    {"-9223372036854775808.0", Form::Float, true, INT64_MIN, -9223372036854775808.0},
+    {"-1e19", Form::Float, false, 0, -1e19},
+    {"-0.0", Form::Float, true, 0, -0.0},
+    {"4503599627370495.5", Form::Float, false, 0, 4503599627370495.5},
+    {"9007199254740993.0", Form::Float, true, 9007199254740992, 9007199254740992.0},
     {"'a'", Form::Character, true, 97, 97},
     {"'\\n'", Form::Character, true, 10, 10},
     {"'\\x41'", Form::Character, true, 65, 65},
