@@ -293,9 +293,7 @@ std::string read_raw(std::string_view text) {
 }
 
 // Within int64's range the conversion is exact for whole numbers and
-// truncates the others, so comparing back tells them apart. Done without
-// trunc(): the program takes its few libm functions from the archive, where
-// trunc is one of those chosen by processor when the library is loaded.
+// truncates the others, so comparing back tells them apart.
 std::optional<std::int64_t> whole_number(double value) {
   constexpr double kLimit = 9223372036854775808.0;                 // 2^63
   if (!(value >= -kLimit && value < kLimit)) return std::nullopt;  // NaN too
