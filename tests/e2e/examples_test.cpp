@@ -23,5 +23,33 @@ TEST(Examples, RenderBothNodesOfTheExampleSite) {
   EXPECT_NE(first.find("  listen: \"[fd42:be:10::11]:5061\"\n"), std::string::npos);
 }
 
+// The README shows what a misspelt field in the example template gives; it
+// must be the binary's entry, to the byte.
+TEST(Examples, TheReadmesRenderingFailureIsTheOneTheExampleGives) {
+  const std::string readme = whole_file(PSAPGEN_README);
+  const std::string misspelt = "`.SbcCurrent.IP6` on line 14 of\n`examples/sbc.yaml.tmpl`";
+  ASSERT_NE(readme.find(misspelt), std::string::npos) << "the README no longer says where";
+  const std::size_t entry_at = readme.find("template: sbc.yaml.tmpl:");
+  ASSERT_NE(entry_at, std::string::npos);
+  const std::string entry = readme.substr(entry_at, readme.find('\n', entry_at) + 1 - entry_at);
+
+  std::string tmpl = whole_file(std::string(PSAPGEN_EXAMPLES) + "/sbc.yaml.tmpl");
+  const std::size_t line_14 = [&] {
+    std::size_t at = 0;
+    for (int line = 1; line < 14; ++line) at = tmpl.find('\n', at) + 1;
+    return at;
+  }();
+  const std::size_t field = tmpl.find(".SbcCurrent.Ip6", line_14);
+  ASSERT_LT(field, tmpl.find('\n', line_14)) << "line 14 no longer reads .SbcCurrent.Ip6";
+  tmpl.replace(field, std::string(".SbcCurrent.Ip6").size(), ".SbcCurrent.IP6");
+
+  Scratch scratch;
+  scratch.write("sbc.yaml.tmpl", tmpl);
+  RunResult result = scratch.run(
+      {"-data", std::string(PSAPGEN_EXAMPLES) + "/site.yaml", "-template", "sbc.yaml.tmpl"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "[log] " + entry);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -270,12 +270,16 @@ std::string repeat(const std::string& piece, std::size_t times) {
   return out;
 }
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(fs::path(PSAPGEN_FIXTURES) / name, std::ios::binary);
-  if (!in) throw std::runtime_error("missing fixture " + name);
+std::string whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+std::string fixture(const std::string& name) {
+  return whole_file(fs::path(PSAPGEN_FIXTURES) / name);
 }
 
 }  // namespace e2e

@@ -95,6 +95,9 @@ inline const std::string kLargeComment = "{{/*" + std::string(std::size_t{1} << 
 // `piece` written `times` times in a row.
 std::string repeat(const std::string& piece, std::size_t times);
 
+// The whole of the file at `path`; throws when it cannot be read.
+std::string whole_file(const std::string& path);
+
 // The fixture file `name` from tests/e2e/fixtures.
 std::string fixture(const std::string& name);
 

@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,13 +21,6 @@ const std::string kTemplate = std::string(PSAPGEN_EXAMPLES) + "/sbc.yaml.tmpl";
 const std::string kFirst = "cantonbe/sbc0-bern-north.cantonbe.psap.example.ch.yaml";
 const std::string kSecond = "cantonbe/sbc1-bern-north.cantonbe.psap.example.ch.yaml";
 constexpr int kExitFailure = 1;
-
-std::string whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 // The node files of a normal run of the examples, for comparison.
 class ExampleRun : public testing::Test {
