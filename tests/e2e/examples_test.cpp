@@ -1,6 +1,9 @@
 // The shipped examples, which `make run` shows to new users, keep working.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "harness.h"
 
 namespace e2e {
@@ -34,13 +37,10 @@ TEST(Examples, TheReadmesRenderingFailureIsTheOneTheExampleGives) {
   const std::string entry = readme.substr(entry_at, readme.find('\n', entry_at) + 1 - entry_at);
 
   std::string tmpl = whole_file(std::string(PSAPGEN_EXAMPLES) + "/sbc.yaml.tmpl");
-  const std::size_t line_14 = [&] {
-    std::size_t at = 0;
-    for (int line = 1; line < 14; ++line) at = tmpl.find('\n', at) + 1;
-    return at;
-  }();
-  const std::size_t field = tmpl.find(".SbcCurrent.Ip6", line_14);
-  ASSERT_LT(field, tmpl.find('\n', line_14)) << "line 14 no longer reads .SbcCurrent.Ip6";
+  const std::size_t field = tmpl.find(".SbcCurrent.Ip6");
+  ASSERT_NE(field, std::string::npos);
+  ASSERT_EQ(std::count(tmpl.begin(), tmpl.begin() + static_cast<std::ptrdiff_t>(field), '\n'), 13)
+      << "line 14 no longer holds the first .SbcCurrent.Ip6";
   tmpl.replace(field, std::string(".SbcCurrent.Ip6").size(), ".SbcCurrent.IP6");
 
   Scratch scratch;

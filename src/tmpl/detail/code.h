@@ -56,7 +56,7 @@ enum class Op : std::uint8_t {
   PrintSteps,       // as Steps, not called, then as Print of the chain's value at the same
                     // pos: one instruction for an action such as {{.Name}} or {{$x.Name}}
   ArgInt,           // pos index:v value:z   a number constant for parameter `index`
-  ArgFloat,         // pos index:v value:f64
+  ArgFloat,         // pos index:v value:f64 whole:u8 int:z   (int: the value when whole)
   ArgBool,          // pos index:v value:u8
   ArgText,          // pos index:v offset:u32 len:v
   ArgPooled,        // pos index:v offset:u32 len:v

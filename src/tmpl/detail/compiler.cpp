@@ -192,6 +192,8 @@ void Compiler::emit_method_arg(const Operand& operand, std::size_t index) {
         emit_pos(Op::ArgFloat, pos);
         code_.v(index);
         code_.f64(operand.number.float_value);
+        code_.u8(operand.number.whole ? 1 : 0);
+        code_.z(operand.number.whole ? operand.number.int_value : 0);
       } else {
         emit_pos(Op::ArgInt, pos);
         code_.v(index);

@@ -10,7 +10,6 @@
 
 #include "tmpl/detail/escape.h"
 #include "tmpl/detail/format.h"
-#include "tmpl/detail/literal.h"
 #include "tmpl/detail/text_position.h"
 #include "tmpl/detail/value_access.h"
 
@@ -383,10 +382,10 @@ Evaluator::Outcome Evaluator::execute() {
         const Element at{Element::Kind::Token, in.u32()};
         const std::size_t index = in.size();
         const double value = in.f64();
+        const bool whole = in.u8() != 0;
+        const std::int64_t int_value = in.z();
         pc_ = in.at();
-        const std::optional<std::int64_t> whole = whole_number(value);
-        if (!(method_number(at, index, value, whole.value_or(0), whole.has_value())))
-          return Outcome::Failed;
+        if (!(method_number(at, index, value, int_value, whole))) return Outcome::Failed;
         continue;
       }
       case Op::ArgBool: {

@@ -102,6 +102,17 @@ base::Result<NumberLiteral> read_integer(std::string_view text, bool negative,
   return number;
 }
 
+// `value` as an int64 when it is a whole number within int64's range: there
+// the conversion is exact for whole numbers and truncates the others, so
+// comparing back tells them apart.
+std::optional<std::int64_t> whole_number(double value) {
+  constexpr double kLimit = 9223372036854775808.0;                 // 2^63
+  if (!(value >= -kLimit && value < kLimit)) return std::nullopt;  // NaN too
+  const auto integer = static_cast<std::int64_t>(value);
+  if (static_cast<double>(integer) != value) return std::nullopt;
+  return integer;
+}
+
 base::Result<NumberLiteral> read_float(std::string_view text, bool negative,
                                        std::string_view digits, bool hex) {
   double value = 0;
@@ -290,16 +301,6 @@ std::string read_raw(std::string_view text) {
     if (c != '\r') out.push_back(c);
   }
   return out;
-}
-
-// Within int64's range the conversion is exact for whole numbers and
-// truncates the others, so comparing back tells them apart.
-std::optional<std::int64_t> whole_number(double value) {
-  constexpr double kLimit = 9223372036854775808.0;                 // 2^63
-  if (!(value >= -kLimit && value < kLimit)) return std::nullopt;  // NaN too
-  const auto integer = static_cast<std::int64_t>(value);
-  if (static_cast<double>(integer) != value) return std::nullopt;
-  return integer;
 }
 
 }  // namespace tmpl::detail

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,9 +19,6 @@ struct NumberLiteral {
   std::int64_t int_value = 0;  // valid when `whole`
   double float_value = 0;
 };
-
-// `value` as an int64 when it is a whole number within int64's range.
-std::optional<std::int64_t> whole_number(double value);
 
 // Integers: decimal, 0x hexadecimal, 0o or leading-zero octal, 0b binary,
 // with an optional sign and underscores between digits. Floats: decimal
