@@ -53,6 +53,8 @@ TEST(Printf, FormatsIntegers) {
       {"%8.3d|", {I(-7)}, "    -007|"},
       {"%08.3d|", {I(5)}, "     005|"},  // a precision turns zero padding off
       {"%.0d|%3.0d|", {I(0), I(0)}, "|   |"},
+      {"%.0d|%.d|%3.d|", {I(5), I(0), I(0)}, "5||   |"},  // only a zero vanishes; "." alone is 0
+      {"%#.5o|%#5o|", {I(8), I(8)}, "00010|  010|"},  // a leading zero from the precision is enough
       {"%b %o %x %X", {I(5), I(8), I(255), I(255)}, "101 10 ff FF"},
       {"%#b %#o %#x %#X %O", {I(5), I(8), I(255), I(255), I(8)}, "0b101 010 0xff 0XFF 0o10"},
       {"%#o", {I(0)}, "0"},
@@ -74,6 +76,7 @@ TEST(Printf, FormatsIntegersAsCharacters) {
       {"%c", {I(0xE9)}, "\xC3\xA9"},
       {"%c", {I(0x1F600)}, "\xF0\x9F\x98\x80"},
       {"%c|%c|%c", {I(-1), I(0x110000), I(0xD800)}, "\xEF\xBF\xBD|\xEF\xBF\xBD|\xEF\xBF\xBD"},
+      {"%c", {I(0x10FFFF)}, "\xF4\x8F\xBF\xBF"},  // the last code point is still one
       {"%3c|", {I('x')}, "  x|"},
       {"%q %q %q", {I('A'), I('\n'), I('\'')}, "'A' '\\n' '\\''"},
       {"%q", {I('"')}, "'\"'"},
@@ -83,6 +86,7 @@ TEST(Printf, FormatsIntegersAsCharacters) {
       {"%U %U %U", {I(0x41), I(0x1F600), I(0)}, "U+0041 U+1F600 U+0000"},
       {"%#U|%#U", {I(0x41), I('\n')}, "U+0041 'A'|U+000A"},
       {"%.6U|%8U|", {I(0x41), I(0x41)}, "U+000041|  U+0041|"},
+      {"%.5U|%.3U", {I(0x41), I(0x41)}, "U+00041|U+0041"},
       {"%U", {I(-1)}, "U+FFFFFFFFFFFFFFFF"},
   });
 }
@@ -279,6 +283,8 @@ TEST(Printf, RefusesHugeWidthsAndPrecisions) {
       {"%.1000001d|", {I(1)}, "%!(BADPREC)1|"},
       {"%.99999999999f|", {F(1)}, "%!(BADPREC)1.000000|"},
       {"%1000000d", {I(1)}, std::string(999999, ' ') + "1"},
+      {"%*d|", {I(1000000), I(1)}, std::string(999999, ' ') + "1|"},
+      {"%.*d|", {I(1000000), I(1)}, std::string(999999, '0') + "1|"},
   });
   std::string out;
   format_printf(out, "%.1000000f", std::vector<Value>{F(1)});
