@@ -284,6 +284,10 @@ TEST(ApplyBuiltin, JsEscapesForAScriptString) {
        {T("\xE2\x80\xA8\xE2\x80\xA9\xEF\xBB\xBF\xC2\xAD")},
        "string \\u2028\\u2029\\uFEFF\\u00AD"},
       {Builtin::Js, {T("\xF3\xA0\x80\x81")}, "string \\uE0001"},
+      // Four hex digits up to U+FFFF, then as many as the code point needs.
+      {Builtin::Js,
+       {T("\xEF\xBF\xBF|\xF3\xBF\xBF\xBF|\xF4\x8F\xBF\xBF")},
+       "string \\uFFFF|\\uFFFFF|\\u10FFFF"},
       {Builtin::Js,
        {T("\xFF"
           "x")},
