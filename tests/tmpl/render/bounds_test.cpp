@@ -163,6 +163,28 @@ TEST(WorkBoundTest, ALongTextPieceIsNamedCut) {
   EXPECT_EQ(outcome.error, error_at(1, column, piece.substr(0, 4096) + "...", work_error(kMiB)));
 }
 
+// A short piece of text that passes a bound is named alone, without the
+// template text that follows it.
+TEST(WorkBoundTest, AShortTextPieceIsNamedAsWritten) {
+  RenderLimits limits;
+  limits.max_steps = 1;
+  Outcome outcome = render_with("{{.Client}}\nab{{.Client}}", model(), limits);
+  EXPECT_EQ(outcome.output, "c");
+  EXPECT_EQ(outcome.error,
+            error_at(1, 11, "\nab", "rendering exceeded 1 steps (runaway recursion or loops?)"));
+}
+
+// Bytes compared count: comparing a long text over and over stops at the
+// bound, though nothing more is built or written.
+TEST(WorkBoundTest, BytesComparedCount) {
+  const std::string text = "{{$t := printf \"%100000d\" 0}}" + repeat("{{range $.SbcData}}", 10) +
+                           "{{if eq $t $t}}{{end}}" + repeat("{{end}}", 10);
+  Outcome outcome = render_with(text, model(), work_limit(64 * kMiB));
+  const std::size_t at = text.find("eq");
+  EXPECT_EQ(outcome.error, error_at(1, static_cast<int>(at), "eq", work_error(64 * kMiB)));
+  EXPECT_EQ(outcome.output, "");
+}
+
 // Instructions count: a loop that builds and writes nothing still ends.
 TEST(WorkBoundTest, InstructionsCount) {
   const std::string text =
