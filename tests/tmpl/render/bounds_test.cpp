@@ -117,6 +117,17 @@ TEST(MemoryBudgetTest, CountsTheVariablesOfCallsInProgress) {
                                     memory_error(4 * kMiB), "r"));
 }
 
+// html, js and urlquery print operands that are not one text before they
+// escape them: that printing is held to the budget too, and its failure is
+// the call's.
+TEST(MemoryBudgetTest, PrintingOperandsToEscapeIsCounted) {
+  const std::string text = "{{$t := printf \"%1000000d\" 0}}{{html 1 $t}}";
+  Outcome outcome = render_with(text, model(), memory_limit(1500000));
+  EXPECT_EQ(outcome.error,
+            error_at(1, static_cast<int>(text.find("html")), "html", memory_error(1500000)));
+  EXPECT_EQ(outcome.output, "");
+}
+
 // Cutting a text or a list shares its storage: walking a long text one byte
 // at a time by recursion holds no copies.
 TEST(MemoryBudgetTest, SlicesShareTheirStorage) {
@@ -161,6 +172,15 @@ TEST(WorkBoundTest, ALongTextPieceIsNamedCut) {
   Outcome outcome = render_with(text, model(), work_limit(kMiB));
   const int column = static_cast<int>(20 * std::string("{{range $.SbcData}}").size());
   EXPECT_EQ(outcome.error, error_at(1, column, piece.substr(0, 4096) + "...", work_error(kMiB)));
+}
+
+// The text that html prints from its operands before escaping it counts as
+// built, beside the escaped text itself.
+TEST(WorkBoundTest, BytesPrintedToEscapeCount) {
+  const std::string text = repeat("{{range $.SbcData}}", 4) +
+                           "{{len (html 1 (printf \"%1000000d\" 0))}}" + repeat("{{end}}", 4);
+  Outcome outcome = render_with(text, model(), work_limit(56 * kMiB));
+  EXPECT_NE(outcome.error.find(work_error(56 * kMiB)), std::string::npos) << outcome.error;
 }
 
 // A short piece of text that passes a bound is named alone, without the
