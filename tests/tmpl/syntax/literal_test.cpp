@@ -110,6 +110,7 @@ const TextCase kQuoted[] = {
     {R"("\000")", std::string(1, '\0')},
     {R"("\u00e9")", "\xc3\xa9"},
     {R"("\U0001F600")", "\xf0\x9f\x98\x80"},
+    {R"("\U0010FFFF")", "\xf4\x8f\xbf\xbf"},
     {"\"caf\xc3\xa9\"", "caf\xc3\xa9"},
     {"\"\xff\"", "\xff"},
 };

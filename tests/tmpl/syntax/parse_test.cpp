@@ -54,12 +54,14 @@ const LoadCase kTextAndTrim[] = {
     {"trim marker with a newline", "a {{-\n.X\n-}} b", "a{{.X}}b"},
     {"trim everything to the next action", "{{.X -}}  \n{{.Y}}", "{{.X}}{{.Y}}"},
     {"trim stops at other text", "x {{.X -}} y {{- .Y}}", "x {{.X}}y{{.Y}}"},
+    {"trim removes text that is only white space", "\n {{- .X}} \n\t{{- .Y}}", "{{.X}}{{.Y}}"},
     {"dash without blank is a number", "a {{-3}} b", "a {{-3}} b"},
     {"dash before closing without blank", "{{3 -3}}", "{{3 -3}}"},
     {"comment", "a{{/* note */}}b", "ab"},
     {"comment over lines", "a{{/* one\ntwo\n*/}}b", "ab"},
     {"comment with trim markers", "a \n{{- /* note */ -}}\n b", "ab"},
     {"comment trimming the right only", "a {{/* note */ -}} b", "a b"},
+    {"comment end, line feed or tab, trim marker", "a{{/* c */\n-}}\n b{{/* d */\t-}} c", "abc"},
     {"comments do not nest", "{{/* a /* b */}}c", "c"},
     {"trim after a comment does not leak", "{{.X -}}{{/* c */}}  y", "{{.X}}  y"},
 };
@@ -95,6 +97,7 @@ const LoadCase kOperands[] = {
     {"quoted texts as written", R"({{"a\tb\"c\\"}}{{"\101\x41\u00e9\U0001F600"}})",
      R"({{"a\tb\"c\\"}}{{"\101\x41\u00e9\U0001F600"}})"},
     {"raw text over lines", "{{`a\nb\\n`}}", "{{`a\nb\\n`}}"},
+    {"empty texts", "{{``}} {{\"\"}}", "{{``}} {{\"\"}}"},
 };
 INSTANTIATE_TEST_SUITE_P(Operands, LoadsTest, testing::ValuesIn(kOperands));
 
@@ -102,6 +105,8 @@ const LoadCase kVariables[] = {
     {"declare then read", "{{$x := .A}}{{$x}}{{$x.B}}", "{{$x := .A}}{{$x}}{{$x.B}}"},
     {"assign to a declared variable", "{{$x := 1}}{{$x = 2}}", "{{$x := 1}}{{$x = 2}}"},
     {"assign to an undeclared variable loads", "{{$y = 2}}{{$y}}", "{{$y = 2}}{{$y}}"},
+    {"range assigning to undeclared variables loads", "{{range $i, $e = .L}}{{$i}}{{$e}}{{end}}",
+     "{{range $i, $e = .L}}{{$i}}{{$e}}{{end}}"},
     {"if declaration visible in its else", "{{if $x := .A}}{{$x}}{{else}}{{$x}}{{end}}",
      "{{if $x := .A}}{{$x}}{{else}}{{$x}}{{end}}"},
     {"body declaration visible in the else branch", "{{if .A}}{{$x := 1}}{{else}}{{$x}}{{end}}",
@@ -137,6 +142,8 @@ const LoadCase kControl[] = {
     {"break in an inner else belongs to the outer loop",
      "{{range .A}}{{range .B}}x{{else}}{{break}}{{end}}{{end}}",
      "{{range .A}}{{range .B}}x{{else}}{{break}}{{end}}{{end}}"},
+    {"break after a block inside a range", "{{range .}}{{block \"b\" .}}{{end}}{{break}}{{end}}",
+     "{{range .}}{{template \"b\" .}}{{break}}{{end}}|define b:"},
     {"trim markers on keywords", "a {{- if .A -}} b {{- end -}} c", "a{{if .A}}b{{end}}c"},
 };
 INSTANTIATE_TEST_SUITE_P(Control, LoadsTest, testing::ValuesIn(kControl));
@@ -181,6 +188,19 @@ TEST(NestingTest, LongElseIfChainsDoNotNest) {
   for (int i = 0; i < 50000; ++i) text += "{{else if 0}}";
   text += "{{end}}";
   EXPECT_TRUE(parse("chain.tmpl", text).ok());
+}
+
+// Only what is open counts: constructs and parentheses that follow one
+// another, more than the bound of them, load.
+TEST(NestingTest, ClosedConstructsDoNotCount) {
+  for (const char* construct :
+       {"{{if 1}}{{end}}", "{{with 1}}{{end}}", "{{range .}}{{end}}", "{{block \"b\" .}}{{end}}",
+        "{{print (1) (1)}}", "{{range .}}{{else}}{{end}}"}) {
+    std::string text;
+    for (int i = 0; i < 10001; ++i) text += construct;
+    base::Result<Template> loaded = parse("siblings.tmpl", text);
+    EXPECT_TRUE(loaded.ok()) << construct << ": " << loaded.error().text;
+  }
 }
 
 }  // namespace
