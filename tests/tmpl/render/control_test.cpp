@@ -81,6 +81,9 @@ const RenderCase kVariables[] = {
     {"first-branch declaration not run: no variable",
      "a{{if false}}{{$x := 1}}{{else}}{{$x}}{{end}}", "a",
      error_at(1, 34, "$x", "undefined variable: $x")},
+    {"a variable of an earlier if is gone in the next if",
+     "a{{if true}}{{$x := 1}}{{end}}{{if false}}{{$x := 2}}{{else}}{{$x}}{{end}}", "a",
+     error_at(1, 63, "$x", "undefined variable: $x")},
     {"assignment to an undeclared variable", "a{{$y = 1}}", "a",
      error_at(1, 3, "$y", "undefined variable: $y")},
     {"assignment to an undeclared variable not reached", "{{if false}}{{$y = 1}}{{end}}ok", "ok",
@@ -133,6 +136,8 @@ const RenderCase kRanges[] = {
     {"absent value ranges as empty",
      "{{define \"e\"}}{{range .}}x{{else}}none{{end}}{{end}}{{template \"e\"}}", "none", ""},
     {"break", "{{range .SbcData}}{{.Idx}}{{break}}x{{end}}", "1", ""},
+    {"break does not run the else branch",
+     "{{range .SbcData}}{{.Idx}}{{break}}{{else}}empty{{end}}", "1", ""},
     {"continue", "{{range .SbcData}}{{if eq .Idx 1}}{{continue}}{{end}}{{.Idx}}{{end}}", "2", ""},
     {"break leaves the inner loop only",
      "{{range .SbcData}}[{{range $.SrxData}}{{.Idx}}{{break}}{{end}}]{{end}}", "[1][1]", ""},
@@ -199,6 +204,10 @@ const RenderCase kTemplates[] = {
      error_at(1, 39, ".Bad", "can't evaluate field Bad in type psapData")},
     {"definition named after the file is the main template", "{{define \"t.tmpl\"}}own{{end}}",
      "own", ""},
+    {"an empty definition gives way to a later one",
+     "{{define \"a\"}} {{end}}{{define \"a\"}}A{{end}}{{template \"a\"}}", "A", ""},
+    {"an empty definition keeps the earlier one",
+     "{{define \"a\"}}A{{end}}{{define \"a\"}}\n{{end}}{{template \"a\"}}", "A", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Templates, ControlTest, testing::ValuesIn(kTemplates));
 
