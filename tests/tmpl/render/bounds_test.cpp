@@ -241,6 +241,41 @@ INSTANTIATE_TEST_SUITE_P(Chains, PrintedChainStepTest,
                          testing::Values("{{.SbcCurrent.Hostname}}", "{{$.SbcCurrent.Hostname}}",
                                          "{{(.SbcCurrent).Hostname}}"));
 
+// Control structures count a step each where they start, and break and
+// continue each time they run: the bound stops at the step after the last
+// one it allows, naming it.
+struct StepCase {
+  const char* what;
+  std::string text;
+  std::string output;
+  int column;
+  std::string element;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class ControlStepTest : public testing::TestWithParam<StepCase> {};
+
+TEST_P(ControlStepTest, CountsOneStepEach) {
+  RenderLimits limits;
+  limits.max_steps = 3;
+  Outcome outcome = render_with(GetParam().text, model(), limits);
+  EXPECT_EQ(outcome.output, GetParam().output);
+  EXPECT_EQ(outcome.error, error_at(1, GetParam().column, GetParam().element,
+                                    "rendering exceeded 3 steps (runaway recursion or loops?)"));
+}
+
+const StepCase kControlSteps[] = {
+    {"if", repeat("{{if 0}}{{end}}", 4), "", 45, "{{if 0}}"},
+    {"with", repeat("{{with 0}}{{end}}", 4), "", 51, "{{with 0}}"},
+    {"range", repeat("{{range .SbcData}}{{end}}", 4), "", 75, "{{range .SbcData}}"},
+    {"continue, at each pass", "{{range .SbcData}}{{continue}}{{end}}x", "", 37, "x"},
+    {"break", "{{range .SbcData}}{{break}}{{end}}xy{{.Client}}", "xy", 38, ".Client"},
+};
+INSTANTIATE_TEST_SUITE_P(Control, ControlStepTest, testing::ValuesIn(kControlSteps));
+
 // Values nested deeper than the stack can print end the rendering instead
 // of the process.
 TEST(StackBoundTest, DeeplyNestedValuesFailToPrint) {

@@ -81,11 +81,11 @@ TEST(CountRunes, StepsAsDecodingDoes) {
 
 TEST(IsPrintable, EdgesOfTheControlAndSpecialRanges) {
   const std::pair<char32_t, bool> cases[] = {
-      {0x1F, false},     {' ', true},     {'~', true},     {0x7F, false},   {0x9F, false},
-      {0xA0, false},     {0xA1, true},    {0xAD, false},   {0xFF, true},    {0x2027, true},
-      {0x2028, false},   {0x202F, false}, {0x2030, true},  {0xD800, false}, {0xF8FF, false},
-      {0xF900, true},    {0xFFFD, true},  {0xFFFE, false}, {0x10000, true}, {0x10FFFF, false},
-      {0x110000, false},
+      {0x1F, false},   {' ', true},     {'~', true},       {0x7F, false},     {0x9F, false},
+      {0xA0, false},   {0xA1, true},    {0xAD, false},     {0xFF, true},      {0x100, true},
+      {0x5FF, true},   {0x600, false},  {0x2027, true},    {0x2028, false},   {0x202F, false},
+      {0x2030, true},  {0xD800, false}, {0xF8FF, false},   {0xF900, true},    {0xFFFD, true},
+      {0xFFFE, false}, {0x10000, true}, {0x10FFFF, false}, {0x110000, false},
   };
   for (const auto& [rune, printable] : cases) {
     EXPECT_EQ(is_printable(rune), printable) << std::hex << static_cast<unsigned>(rune);
