@@ -132,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Names, RejectsTest, testing::ValuesIn(kNames));
 const ErrorCase kActions[] = {
     {"unclosed action", "a\n{{.X\n\n", error(2, "unclosed action")},
     {"one closing brace", "{{.X}", error(1, "unrecognized character in action: U+007D '}'")},
+    {"trim marker before one closing brace", "{{print 1 -}x}}",
+     error(1, "bad number syntax: \"-\"")},
     {"empty action", "{{}}", error(1, "missing value for command")},
     {"empty if", "{{if}}{{end}}", error(1, "missing value for if")},
     {"empty parentheses", "{{print ()}}", error(1, "missing value for parenthesized pipeline")},
@@ -141,6 +143,9 @@ const ErrorCase kActions[] = {
     {"pipe sign at the start", "{{| .X}}", error(1, "missing value for command")},
     {"two pipe signs", "{{.X | | print}}", error(1, "missing command after |")},
     {"constant after a pipe sign", "{{.X | 3}}",
+     error(1, "non executable command in pipeline stage 2")},
+    {"dot after a pipe sign", "{{.X | .}}", error(1, "non executable command in pipeline stage 2")},
+    {"nil after a pipe sign", "{{.X | nil}}",
      error(1, "non executable command in pipeline stage 2")},
     {"operands without a blank", "{{print \"a\"\"b\"}}",
      error(1, "unexpected \"\"b\"\" in operand")},
