@@ -113,6 +113,9 @@ const ErrorCase kNames[] = {
      error(2, "multiple definition of template \"a\"")},
     {"a definition clashing with a block", "{{define \"a\"}}A{{end}}{{block \"a\" .}}B{{end}}",
      error(1, "multiple definition of template \"a\"")},
+    {"a block clashing with a definition, on its own line",
+     "{{define \"a\"}}A{{end}}\n{{block \"a\" .}}B{{end}}",
+     error(2, "multiple definition of template \"a\"")},
     {"an action inside an if makes a second definition real",
      "{{define \"a\"}}A{{end}}{{define \"a\"}}{{if .}} {{end}}{{end}}",
      error(1, "multiple definition of template \"a\"")},
@@ -131,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RejectsTest, testing::ValuesIn(kNames));
 
 const ErrorCase kActions[] = {
     {"unclosed action", "a\n{{.X\n\n", error(2, "unclosed action")},
+    {"unclosed action after a trim marker and a line feed", "{{-\n.X", error(1, "unclosed action")},
     {"one closing brace", "{{.X}", error(1, "unrecognized character in action: U+007D '}'")},
     {"trim marker before one closing brace", "{{print 1 -}x}}",
      error(1, "bad number syntax: \"-\"")},
