@@ -133,6 +133,8 @@ const RenderCase kRanges[] = {
     {"position and element", "{{range $i, $e := .SrxData}}{{$i}}={{$e.Idx}} {{end}}", "0=1 1=2 ",
      ""},
     {"else on an empty list", "{{range slice .SbcData 0 0}}x{{else}}empty{{end}}", "empty", ""},
+    {"the else branch keeps the enclosing dot",
+     "{{with .SbcCurrent}}{{range slice $.SbcData 0 0}}x{{else}}{{.Idx}}{{end}}{{end}}", "1", ""},
     {"absent value ranges as empty",
      "{{define \"e\"}}{{range .}}x{{else}}none{{end}}{{end}}{{template \"e\"}}", "none", ""},
     {"break", "{{range .SbcData}}{{.Idx}}{{break}}x{{end}}", "1", ""},
