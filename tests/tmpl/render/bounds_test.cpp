@@ -38,6 +38,12 @@ RenderLimits work_limit(std::uint64_t units) {
   return limits;
 }
 
+RenderLimits step_limit(std::uint64_t steps) {
+  RenderLimits limits;
+  limits.max_steps = steps;
+  return limits;
+}
+
 std::string memory_error(std::size_t bytes) {
   return "rendering exceeded its memory budget of " + std::to_string(bytes) +
          " bytes (texts built and calls in progress)";
@@ -46,6 +52,10 @@ std::string memory_error(std::size_t bytes) {
 std::string work_error(std::uint64_t units) {
   return "rendering exceeded " + std::to_string(units) +
          " units of work (bytes built and written, steps walked)";
+}
+
+std::string step_error(std::uint64_t steps) {
+  return "rendering exceeded " + std::to_string(steps) + " steps (runaway recursion or loops?)";
 }
 
 // `piece` `times` times over.
@@ -186,12 +196,9 @@ TEST(WorkBoundTest, BytesPrintedToEscapeCount) {
 // A short piece of text that passes a bound is named alone, without the
 // template text that follows it.
 TEST(WorkBoundTest, AShortTextPieceIsNamedAsWritten) {
-  RenderLimits limits;
-  limits.max_steps = 1;
-  Outcome outcome = render_with("{{.Client}}\nab{{.Client}}", model(), limits);
+  Outcome outcome = render_with("{{.Client}}\nab{{.Client}}", model(), step_limit(1));
   EXPECT_EQ(outcome.output, "c");
-  EXPECT_EQ(outcome.error,
-            error_at(1, 11, "\nab", "rendering exceeded 1 steps (runaway recursion or loops?)"));
+  EXPECT_EQ(outcome.error, error_at(1, 11, "\nab", step_error(1)));
 }
 
 // Bytes compared count: comparing a long text over and over stops at the
@@ -228,13 +235,11 @@ class PrintedChainStepTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(PrintedChainStepTest, EachActionIsOneStep) {
   const std::string action = GetParam();
-  RenderLimits limits;
-  limits.max_steps = 3;
-  Outcome outcome = render_with(repeat(action, 5), model(), limits);
+  Outcome outcome = render_with(repeat(action, 5), model(), step_limit(3));
   EXPECT_EQ(outcome.output, repeat("sbc0-p.c.d", 3));
   const std::string element = action.substr(2, action.size() - 4);
-  EXPECT_EQ(outcome.error, error_at(1, static_cast<int>(3 * action.size() + 2), element,
-                                    "rendering exceeded 3 steps (runaway recursion or loops?)"));
+  EXPECT_EQ(outcome.error,
+            error_at(1, static_cast<int>(3 * action.size() + 2), element, step_error(3)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, PrintedChainStepTest,
@@ -259,12 +264,9 @@ void PrintTo(const StepCase& c, std::ostream* os) {
 class ControlStepTest : public testing::TestWithParam<StepCase> {};
 
 TEST_P(ControlStepTest, CountsOneStepEach) {
-  RenderLimits limits;
-  limits.max_steps = 3;
-  Outcome outcome = render_with(GetParam().text, model(), limits);
+  Outcome outcome = render_with(GetParam().text, model(), step_limit(3));
   EXPECT_EQ(outcome.output, GetParam().output);
-  EXPECT_EQ(outcome.error, error_at(1, GetParam().column, GetParam().element,
-                                    "rendering exceeded 3 steps (runaway recursion or loops?)"));
+  EXPECT_EQ(outcome.error, error_at(1, GetParam().column, GetParam().element, step_error(3)));
 }
 
 const StepCase kControlSteps[] = {
