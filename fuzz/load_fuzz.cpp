@@ -1,6 +1,8 @@
 // Template loading of arbitrary text: any input ends in a template or an
-// error, and reading lone chains such as {{.A.B}} in one scan compiles the
-// same code, or fails with the same text, as reading them token by token.
+// error, and reading the common actions in one scan of their text compiles
+// the same code, or fails with the same text, as reading every action token
+// by token.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,18 +16,27 @@
 namespace {
 
 bool same_code(std::string_view text) {
-  using tmpl::detail::ChainReading;
+  using tmpl::detail::ActionReading;
   const auto one_scan =
-      tmpl::detail::build_template_set("fuzz.tmpl", std::string(text), ChainReading::OneScan);
+      tmpl::detail::build_template_set("fuzz.tmpl", std::string(text), ActionReading::OneScan);
   const auto by_token =
-      tmpl::detail::build_template_set("fuzz.tmpl", std::string(text), ChainReading::TokenByToken);
+      tmpl::detail::build_template_set("fuzz.tmpl", std::string(text), ActionReading::TokenByToken);
   if (one_scan.ok() != by_token.ok()) return false;
   if (!one_scan.ok()) return one_scan.error().text == by_token.error().text;
   const tmpl::detail::TemplateSet& a = *one_scan.value();
   const tmpl::detail::TemplateSet& b = *by_token.value();
+  auto same_link = [](const tmpl::detail::ChainLink& x, const tmpl::detail::ChainLink& y) {
+    return x.slot == y.slot && x.next == y.next;
+  };
+  auto same_definition = [](const tmpl::detail::Definition& x, const tmpl::detail::Definition& y) {
+    return x.name == y.name && x.entry == y.entry && x.slots == y.slots && x.pos == y.pos;
+  };
   return a.code.size() == b.code.size() &&
          std::memcmp(a.code.data(), b.code.data(), a.code.size()) == 0 && a.pool == b.pool &&
-         a.links.size() == b.links.size() && a.definitions.size() == b.definitions.size();
+         std::equal(a.links.begin(), a.links.end(), b.links.begin(), b.links.end(), same_link) &&
+         std::equal(a.definitions.begin(), a.definitions.end(), b.definitions.begin(),
+                    b.definitions.end(), same_definition) &&
+         a.main == b.main;
 }
 
 }  // namespace

@@ -493,7 +493,7 @@ void Compiler::branch_end() {
   const Level level = leave_level();
   emit_unset(level.first_slot, level.high);
   body().dot = branch.outer_dot;
-  constructs_.pop_back();
+  constructs_.pop();
 }
 
 void Compiler::range_begin(const Token& left_delim, const Token&) {
@@ -589,7 +589,7 @@ void Compiler::range_end() {
   const Level level = leave_level();
   emit_unset(level.first_slot, level.high);
   body().dot = range.outer_dot;
-  constructs_.pop_back();
+  constructs_.pop();
 }
 
 void Compiler::call_begin(const Token& left_delim, const std::string& name) {
@@ -620,7 +620,8 @@ std::size_t Compiler::innermost_loop() const {
 
 Compiler::Construct& Compiler::open_construct(bool is_range) {
   const std::size_t loop = innermost_loop();
-  Construct& construct = constructs_.emplace_back();
+  Construct& construct = constructs_.push();
+  construct.reset();
   construct.is_range = is_range;
   construct.enclosing_loop = loop;
   return construct;
@@ -629,9 +630,10 @@ Compiler::Construct& Compiler::open_construct(bool is_range) {
 // ---- pipelines ----
 
 void Compiler::pipeline_begin(PipeContext context, const Declarations& decls) {
-  pipes_.emplace_back();
-  pipes_.back().context = context;
-  pipes_.back().decls = decls;
+  Pipe& pipe = pipes_.push();
+  pipe.context = context;
+  pipe.decls = decls;
+  pipe.last_command = 0;
 }
 
 void Compiler::pipeline_end() {
@@ -643,7 +645,7 @@ void Compiler::pipeline_end() {
   } else {
     emit_bindings(pipe.decls);
   }
-  pipes_.pop_back();
+  pipes_.pop();
 }
 
 void Compiler::command_begin(std::size_t pos, bool has_final) {
@@ -817,7 +819,7 @@ namespace tmpl::detail {
 
 base::Result<std::shared_ptr<const TemplateSet>> build_template_set(std::string name,
                                                                     std::string text,
-                                                                    ChainReading chains) {
+                                                                    ActionReading reading) {
   if (text.size() > kMaxTemplateBytes) {
     return base::Error{"template: " + name + ":1: template too large: more than " +
                        std::to_string(kMaxTemplateBytes) + " bytes"};
@@ -827,7 +829,7 @@ base::Result<std::shared_ptr<const TemplateSet>> build_template_set(std::string 
   set->text = std::move(text);
   Compiler compiler(*set);
   Parser<Compiler> parser(set->name, set->text, compiler);
-  parser.read_chains(chains);
+  parser.read_actions(reading);
   base::Status parsed;
   try {
     parsed = parser.parse_template();

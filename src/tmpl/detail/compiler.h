@@ -22,6 +22,7 @@
 #include "base/result.h"
 #include "tmpl/detail/code.h"
 #include "tmpl/detail/parser.h"
+#include "tmpl/detail/recycled_stack.h"
 #include "tmpl/detail/template_set.h"
 
 namespace tmpl::detail {
@@ -38,7 +39,7 @@ inline constexpr std::size_t kMaxTemplateBytes = std::size_t{256} << 20;
 // "template: NAME:LINE: description"; when memory runs out the description
 // is "out of memory".
 base::Result<std::shared_ptr<const TemplateSet>> build_template_set(
-    std::string name, std::string text, ChainReading chains = ChainReading::OneScan);
+    std::string name, std::string text, ActionReading reading = ActionReading::OneScan);
 
 class Compiler {
  public:
@@ -136,6 +137,30 @@ class Compiler {
     std::vector<std::uint32_t> continues;
     std::vector<std::uint32_t> done_jumps;
     bool in_else = false;
+
+    // As a new one, keeping the room of its lists.
+    void reset() {
+      is_range = false;
+      outer_dot = 0;
+      enclosing_loop = kNoLoop;
+      end_jumps.clear();
+      next_arm = kNone;
+      with_dot = kNone;
+      range_pos = 0;
+      state = 0;
+      range_dot = 0;
+      next_at = 0;
+      done_jump = 0;
+      empty_jump = 0;
+      body_first_slot = 0;
+      decls = Declarations{};
+      decl_slots[0] = decl_slots[1] = 0;
+      decl_links[0] = decl_links[1] = 0;
+      breaks.clear();
+      continues.clear();
+      done_jumps.clear();
+      in_else = false;
+    }
   };
 
   // How a command's first operand turns out.
@@ -229,12 +254,12 @@ class Compiler {
   std::vector<std::int64_t> latest_;  // per name: its newest declaration in declared_, or -1
   std::unordered_map<std::string_view, std::uint32_t> names_;
   std::uint32_t next_body_id_ = 0;
-  std::vector<Construct> constructs_;
+  RecycledStack<Construct> constructs_;
   // The range that a break or continue at this point belongs to, or kNoLoop.
   std::size_t innermost_loop() const;
   // Opens a construct on top of the others.
   Construct& open_construct(bool is_range);
-  std::vector<Pipe> pipes_;
+  RecycledStack<Pipe> pipes_;
   std::vector<Paren> parens_;
   std::vector<std::uint32_t> decided_;
   std::uint32_t action_code_ = 0;

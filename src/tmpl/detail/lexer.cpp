@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdio>
-#include <optional>
+#include <cstring>
 #include <utility>
 
 namespace tmpl::detail {
@@ -11,29 +11,6 @@ namespace {
 constexpr std::string_view kLeftDelim = "{{";
 constexpr std::string_view kRightDelim = "}}";
 constexpr std::string_view kTrimmedRightDelim = "-}}";
-
-constexpr bool is_ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-constexpr bool is_decimal_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Letters, digits, underscores, and every byte of a multi-byte UTF-8
-// sequence: the characters of names. Looked up in a table of all bytes.
-constexpr std::array<bool, 256> kWordChars = [] {
-  std::array<bool, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) {
-    const auto c = static_cast<char>(byte);
-    table[static_cast<std::size_t>(byte)] =
-        is_ascii_letter(c) || is_decimal_digit(c) || c == '_' || byte >= 0x80;
-  }
-  return table;
-}();
-
-bool is_word_char(char c) {
-  return kWordChars[static_cast<unsigned char>(c)];
-}
 
 bool is_digit_of(char c, int base) {
   switch (base) {
@@ -82,7 +59,7 @@ Token Lexer::next_outside_action() {
       last_ = make(TokenKind::EndOfInput, input_.size());
       break;
     }
-    if (at(pos_, kLeftDelim)) {
+    if (input_[pos_] == '{' && peek_at(pos_ + 1) == '{') {
       if (lex_left_delim(token)) return token;
       continue;  // a comment was skipped, or failed
     }
@@ -99,14 +76,27 @@ void Lexer::lex_text(Token& token) {
     trim_next_text_ = false;
     while (start < input_.size() && is_template_space(input_[start])) ++start;
   }
-  std::size_t end = input_.find(kLeftDelim, start);
-  if (end == std::string_view::npos) end = input_.size();
+  const std::size_t end = find_left_delim(start);
   pos_ = end;
   std::size_t text_end = end;
   if (peek_at(end + 2) == '-' && is_template_space(peek_at(end + 3))) {
     while (text_end > start && is_template_space(input_[text_end - 1])) --text_end;
   }
   set(token, TokenKind::Text, start, text_end);
+}
+
+// Where the next "{{" from `from` on starts, or the end of the text.
+std::size_t Lexer::find_left_delim(std::size_t from) const {
+  const char* const begin = input_.data();
+  const char* const end = begin + input_.size();
+  const char* p = begin + from;
+  while (p != end) {
+    const void* brace = std::memchr(p, '{', static_cast<std::size_t>(end - p));
+    if (brace == nullptr) break;
+    p = static_cast<const char*>(brace) + 1;
+    if (p != end && *p == '{') return static_cast<std::size_t>(p - 1 - begin);
+  }
+  return input_.size();
 }
 
 // At "{{": either an action starts (true, with its token), or a comment is
@@ -215,49 +205,6 @@ Token Lexer::lex_in_action() {
   return lex_unrecognized(space);
 }
 
-// Reads as lex_in_action() would, and gives up (for the token by token way)
-// at anything else: another token, a number, a word that is not a name, a
-// delimiter not closing the action, the end of the text.
-std::optional<Lexer::PrintChain> Lexer::scan_print_chain() const {
-  if (!in_action_ || finished_) return std::nullopt;
-  const std::size_t size = input_.size();
-  std::size_t p = pos_;
-  while (p < size && is_template_space(input_[p])) {
-    if (peek_at(p + 1) == '-') return std::nullopt;
-    ++p;
-  }
-  const bool space = p != pos_;
-  const char first = peek_at(p);
-  if (first != '.' && first != '$') return std::nullopt;
-  if (first == '.' && is_decimal_digit(peek_at(p + 1))) return std::nullopt;
-  const std::size_t term_end = skip_word_chars(p + 1);
-  PrintChain chain;
-  TokenKind kind = TokenKind::Variable;
-  if (first == '.') kind = term_end - p > 1 ? TokenKind::Field : TokenKind::Dot;
-  set(chain.term, kind, p, term_end);
-  chain.term.space_before = space;
-  std::size_t q = term_end;
-  if (kind == TokenKind::Dot && peek_at(q) == '.') return std::nullopt;
-  while (peek_at(q) == '.') {
-    const char c = peek_at(q + 1);
-    if (!is_word_char(c) || is_decimal_digit(c)) return std::nullopt;
-    q = skip_word_chars(q + 1);
-    ++chain.step_count;
-  }
-  chain.steps = input_.substr(term_end, q - term_end);
-  while (q < size && is_template_space(input_[q])) {
-    if (at(q + 1, kTrimmedRightDelim)) {
-      chain.end = q + 1 + kTrimmedRightDelim.size();
-      chain.trimmed = true;
-      return chain;
-    }
-    ++q;
-  }
-  if (!at(q, kRightDelim)) return std::nullopt;
-  chain.end = q + kRightDelim.size();
-  return chain;
-}
-
 // Scans the widest text that can be a number; whether it is a valid one is
 // decided when the parser reads its value.
 Token Lexer::lex_number(bool space_before) {
@@ -327,19 +274,22 @@ Token Lexer::lex_raw_string(bool space_before) {
   return make(TokenKind::RawString, start, space_before);
 }
 
-Token Lexer::lex_word(bool space_before) {
-  std::size_t start = pos_;
-  pos_ = skip_word_chars(pos_);
-  std::string_view word = input_.substr(start, pos_ - start);
+TokenKind word_kind(std::string_view word) {
   if (word.size() >= 2 && word.size() <= 8) {  // the lengths of the keywords
     for (const Keyword& keyword : kKeywords) {
       if (keyword.word.size() == word.size() && keyword.word[0] == word[0] &&
           keyword.word == word) {
-        return make(keyword.kind, start, space_before);
+        return keyword.kind;
       }
     }
   }
-  return make(TokenKind::Identifier, start, space_before);
+  return TokenKind::Identifier;
+}
+
+Token Lexer::lex_word(bool space_before) {
+  std::size_t start = pos_;
+  pos_ = skip_word_chars(pos_);
+  return make(word_kind(input_.substr(start, pos_ - start)), start, space_before);
 }
 
 Token Lexer::lex_unrecognized(bool /*space_before*/) {

@@ -3,8 +3,9 @@
 // cut off); comments produce nothing. Every token carries its byte offset.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,28 +32,19 @@ class Lexer {
   // The byte offset reached so far.
   std::size_t position() const { return pos_; }
 
-  // An action that is only a term (the dot, a field or a variable) and the
-  // field names right after it, up to its closing delimiter: most actions
-  // of a configuration template. scan_print_chain() looks for one where the
-  // next token would start, without moving; end_action() then moves past
-  // its delimiter, as next() would have.
-  struct PrintChain {
-    Token term;              // Dot, Field or Variable
-    std::string_view steps;  // ".A.B" after the term
-    std::size_t step_count = 0;
-    std::size_t end = 0;   // just past the closing delimiter
-    bool trimmed = false;  // the delimiter was " -}}"
-  };
-  std::optional<PrintChain> scan_print_chain() const;
-  void end_action(const PrintChain& chain) {
-    pos_ = chain.end;
+  // Moves past the closing delimiter of an action read in one scan of its
+  // text (action_scanner.h), as next() would have: `end` is just past the
+  // delimiter, `trimmed` when it was " -}}".
+  void end_action(std::size_t end, bool trimmed) {
+    pos_ = end;
     in_action_ = false;
-    trim_next_text_ = chain.trimmed;
+    trim_next_text_ = trimmed;
   }
 
  private:
   Token next_outside_action();
   void lex_text(Token& token);
+  std::size_t find_left_delim(std::size_t from) const;
   bool lex_left_delim(Token& token);
   void skip_comment(std::size_t delim_pos);
   Token lex_in_action();
@@ -82,10 +74,39 @@ class Lexer {
   std::string error_;
 };
 
-// Blank, tab, carriage return or line feed: the white space of actions and
-// of trim markers.
+// What a byte is to the lexer, looked up in a table of all bytes: a blank
+// (blank, tab, carriage return or line feed: the white space of actions
+// and of trim markers), a character of names (letters, digits, underscores,
+// and every byte of a multi-byte UTF-8 sequence), a decimal digit.
+inline constexpr std::uint8_t kBlankChar = 1;
+inline constexpr std::uint8_t kWordChar = 2;
+inline constexpr std::uint8_t kDigitChar = 4;
+inline constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool digit = byte >= '0' && byte <= '9';
+    const bool word = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || digit ||
+                      byte == '_' || byte >= 0x80;
+    const bool blank = byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+    table[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(
+        (blank ? kBlankChar : 0) | (word ? kWordChar : 0) | (digit ? kDigitChar : 0));
+  }
+  return table;
+}();
+
 inline bool is_template_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  return (kCharClasses[static_cast<unsigned char>(c)] & kBlankChar) != 0;
 }
+
+inline bool is_word_char(char c) {
+  return (kCharClasses[static_cast<unsigned char>(c)] & kWordChar) != 0;
+}
+
+inline bool is_decimal_digit(char c) {
+  return (kCharClasses[static_cast<unsigned char>(c)] & kDigitChar) != 0;
+}
+
+// The keyword that `word` is (true and false are Bool), or Identifier.
+TokenKind word_kind(std::string_view word);
 
 }  // namespace tmpl::detail

@@ -128,7 +128,7 @@ base::Status Parser<Backend>::parse_template() {
 
 template <class Backend>
 bool Parser<Backend>::parse_action(const Token& left_delim) {
-  if (parse_print_chain(left_delim)) return true;
+  if (bool ok = false; take_scanned_action(left_delim, ok)) return ok;
   const Token keyword = peek();
   switch (keyword.kind) {
     case TokenKind::End:
@@ -167,45 +167,6 @@ bool Parser<Backend>::parse_action(const Token& left_delim) {
   return true;
 }
 
-// An action such as {{.Name}}, {{$x.Name}} or {{.}}, read in one scan of
-// its text and given to the backend in one call. False, with nothing read,
-// for any other action and for one that fails (an undefined variable):
-// those are read token by token.
-template <class Backend>
-bool Parser<Backend>::parse_print_chain(const Token& left_delim) {
-  if (chain_reading_ != ChainReading::OneScan || pending_count_ != 0 || !checks_) {
-    return false;
-  }
-  const std::optional<Lexer::PrintChain> chain = lexer_.scan_print_chain();
-  if (!chain) return false;
-  // Field by field, into an operand kept for this: see Lexer::set().
-  Operand& operand = print_chain_operand_;
-  operand.token.kind = chain->term.kind;
-  operand.token.space_before = chain->term.space_before;
-  operand.token.pos = chain->term.pos;
-  operand.token.text = chain->term.text;
-  operand.steps = chain->step_count > 0 ? chain->steps : std::string_view();
-  operand.step_count = chain->step_count;
-  switch (chain->term.kind) {
-    case TokenKind::Dot:
-      operand.type = Operand::Type::Dot;
-      break;
-    case TokenKind::Field:
-      operand.type = Operand::Type::Field;
-      operand.steps = text_.substr(chain->term.pos, chain->term.text.size() + chain->steps.size());
-      operand.step_count = 1 + chain->step_count;
-      break;
-    default:
-      if (!backend_.variable_visible(chain->term.text)) return false;
-      operand.type = Operand::Type::Variable;
-      break;
-  }
-  lexer_.end_action(*chain);
-  mark_not_empty();
-  backend_.print_chain(left_delim, operand);
-  return true;
-}
-
 // Anything but white-space text makes the body being read a real one.
 template <class Backend>
 void Parser<Backend>::mark_not_empty() {
@@ -225,7 +186,12 @@ typename Parser<Backend>::Open& Parser<Backend>::open_construct(typename Open::K
 
 template <class Backend>
 bool Parser<Backend>::parse_end(const Token& keyword) {
-  if (!expect_right_delim("end")) return false;
+  return expect_right_delim("end") && end_construct(keyword);
+}
+
+// {{end}} has been read: the construct it closes ends.
+template <class Backend>
+bool Parser<Backend>::end_construct(const Token& keyword) {
   Open& open = opens_.back();
   switch (open.kind) {
     case Open::Kind::Main:
@@ -300,11 +266,16 @@ template <class Backend>
 bool Parser<Backend>::parse_define(const Token& keyword) {
   std::optional<std::string> name = parse_template_name("define clause");
   if (!name || !expect_right_delim("define clause")) return false;
-  backend_.define_begin(keyword, *name);
+  begin_define(keyword, std::move(*name));
+  return true;
+}
+
+template <class Backend>
+void Parser<Backend>::begin_define(const Token& keyword, std::string name) {
+  backend_.define_begin(keyword, name);
   Open& open = open_construct(Open::Kind::Define);
   open.keyword = keyword;
-  open.name = std::move(*name);
-  return true;
+  open.name = std::move(name);
 }
 
 // {{if}} or {{with}}; its {{else if}} / {{else with}} arms and {{else}} come
@@ -312,29 +283,46 @@ bool Parser<Backend>::parse_define(const Token& keyword) {
 template <class Backend>
 bool Parser<Backend>::parse_branch(const Token& left_delim) {
   const Token keyword = next();
-  if (!enter_nesting(keyword.pos)) return false;
   const bool is_with = keyword.kind == TokenKind::With;
-  Open& open = open_construct(Open::Kind::Branch);
-  open.keyword = keyword;
-  open.is_with = is_with;
-  backend_.branch_begin(left_delim, keyword, is_with);
-  if (!parse_pipeline(is_with ? PipeContext::With : PipeContext::If, TokenKind::RightDelim, 1)) {
+  if (!begin_branch(left_delim, keyword) ||
+      !parse_pipeline(is_with ? PipeContext::With : PipeContext::If, TokenKind::RightDelim, 1)) {
     return false;
   }
   backend_.arm_body(is_with);
   return true;
 }
 
+// The keyword of an {{if}} or {{with}} has been read; its pipeline follows.
+template <class Backend>
+bool Parser<Backend>::begin_branch(const Token& left_delim, const Token& keyword) {
+  if (!enter_nesting(keyword.pos)) return false;
+  const bool is_with = keyword.kind == TokenKind::With;
+  Open& open = open_construct(Open::Kind::Branch);
+  open.keyword = keyword;
+  open.is_with = is_with;
+  backend_.branch_begin(left_delim, keyword, is_with);
+  return true;
+}
+
 template <class Backend>
 bool Parser<Backend>::parse_range(const Token& left_delim) {
   const Token keyword = next();
+  if (!begin_range(left_delim, keyword) ||
+      !parse_pipeline(PipeContext::Range, TokenKind::RightDelim, 2)) {
+    return false;
+  }
+  ++loop_depth_;
+  backend_.range_body();
+  return true;
+}
+
+// The keyword of a {{range}} has been read; its pipeline follows.
+template <class Backend>
+bool Parser<Backend>::begin_range(const Token& left_delim, const Token& keyword) {
   if (!enter_nesting(keyword.pos)) return false;
   Open& open = open_construct(Open::Kind::Range);
   open.keyword = keyword;
   backend_.range_begin(left_delim, keyword);
-  if (!parse_pipeline(PipeContext::Range, TokenKind::RightDelim, 2)) return false;
-  ++loop_depth_;
-  backend_.range_body();
   return true;
 }
 
@@ -437,6 +425,170 @@ DefinitionChoice Parser<Backend>::choose_definition(const std::string& name, std
   failed = true;
   fail(is_main ? existing.pos : pos, "multiple definition of template \"" + name + "\"");
   return DefinitionChoice::Ignored;
+}
+
+// ---- actions read in one scan ----
+
+// The action opened by `left_delim`, when the scanner takes it and the token
+// by token way would read it without failing: read and done (`ok` says
+// whether it succeeded, as a failure of what it does, not of reading it, is
+// still possible). False, with nothing read or done, for any other action.
+template <class Backend>
+bool Parser<Backend>::take_scanned_action(const Token& left_delim, bool& ok) {
+  if (action_reading_ != ActionReading::OneScan || pending_count_ != 0 || !checks_) return false;
+  ScannedAction& action = scanned_;
+  if (!scan_action(text_, lexer_.position(), action)) return false;
+  if (action.has_pipeline && !scanned_operands(action)) return false;
+  const Open& open = opens_.back();
+  switch (action.form) {
+    case ScannedAction::Form::Else:
+      if (open.kind == Open::Kind::Range && !open.in_else) break;
+      [[fallthrough]];
+    case ScannedAction::Form::ElseIf:
+    case ScannedAction::Form::ElseWith:
+      if (open.kind != Open::Kind::Branch || open.in_else) return false;
+      break;
+    case ScannedAction::Form::Define:
+      if (opens_.size() != 1) return false;
+      break;
+    case ScannedAction::Form::Break:
+    case ScannedAction::Form::Continue:
+      if (loop_depth_ == 0) return false;
+      break;
+    default:
+      break;
+  }
+  lexer_.end_action(action.end, action.trimmed);
+  ok = run_scanned_action(left_delim, action);
+  return true;
+}
+
+// Whether the token by token way would read every operand of the pipeline
+// without a failure: its variable is visible, its function a built-in, its
+// number valid, and no command after a pipe sign starts with a constant.
+// Works out the functions and numbers of the operands.
+template <class Backend>
+bool Parser<Backend>::scanned_operands(ScannedAction& action) {
+  std::size_t operand = 0;
+  for (std::size_t command = 0; command < action.command_count; ++command) {
+    for (const std::size_t first = operand; operand < action.command_ends[command]; ++operand) {
+      Operand& read = action.operands[operand];
+      switch (read.type) {
+        case Operand::Type::Variable:
+          if (!backend_.variable_visible(read.token.text)) return false;
+          break;
+        case Operand::Type::Identifier: {
+          const std::optional<Builtin> fn = find_builtin(read.token.text);
+          if (!fn) return false;
+          read.fn = *fn;
+          break;
+        }
+        case Operand::Type::Number: {
+          base::Result<NumberLiteral> number = read_number(read.token.text);
+          if (!number) return false;
+          read.number = number.value();
+          break;
+        }
+        default:
+          break;
+      }
+      if (command > 0 && operand == first && is_constant_term(read.type)) return false;
+    }
+  }
+  return true;
+}
+
+// What the token by token way does for the action, in the same order.
+template <class Backend>
+bool Parser<Backend>::run_scanned_action(const Token& left_delim, const ScannedAction& action) {
+  const Token& keyword = action.keyword;
+  switch (action.form) {
+    case ScannedAction::Form::Pipeline: {
+      mark_not_empty();
+      const Operand& first = action.operands[0];
+      const bool lone_term = action.operand_count == 1 && action.declared_count == 0;
+      if (lone_term && (first.type == Operand::Type::Dot || first.type == Operand::Type::Field ||
+                        first.type == Operand::Type::Variable)) {
+        backend_.print_chain(left_delim, first);
+        return true;
+      }
+      backend_.action_begin(left_delim);
+      run_scanned_pipeline(action, PipeContext::Command);
+      backend_.action_end();
+      return true;
+    }
+    case ScannedAction::Form::If:
+    case ScannedAction::Form::With: {
+      mark_not_empty();
+      const bool is_with = action.form == ScannedAction::Form::With;
+      if (!begin_branch(left_delim, keyword)) return false;
+      run_scanned_pipeline(action, is_with ? PipeContext::With : PipeContext::If);
+      backend_.arm_body(is_with);
+      return true;
+    }
+    case ScannedAction::Form::Range:
+      mark_not_empty();
+      if (!begin_range(left_delim, keyword)) return false;
+      run_scanned_pipeline(action, PipeContext::Range);
+      ++loop_depth_;
+      backend_.range_body();
+      return true;
+    case ScannedAction::Form::ElseIf:
+    case ScannedAction::Form::ElseWith: {
+      const bool is_with = action.form == ScannedAction::Form::ElseWith;
+      opens_.back().is_with = is_with;
+      backend_.arm_begin(keyword, is_with);
+      run_scanned_pipeline(action, is_with ? PipeContext::With : PipeContext::If);
+      backend_.arm_body(is_with);
+      return true;
+    }
+    case ScannedAction::Form::Else:
+      opens_.back().in_else = true;
+      if (opens_.back().kind == Open::Kind::Range) {
+        --loop_depth_;
+        backend_.range_else();
+      } else {
+        backend_.branch_else();
+      }
+      return true;
+    case ScannedAction::Form::End:
+      return end_construct(keyword);
+    case ScannedAction::Form::Template: {
+      mark_not_empty();
+      const std::string name(action.name.text.substr(1, action.name.text.size() - 2));
+      backend_.call_begin(left_delim, name);
+      if (action.has_pipeline) run_scanned_pipeline(action, PipeContext::TemplateClause);
+      backend_.call_end(action.has_pipeline);
+      return true;
+    }
+    case ScannedAction::Form::Define:
+      begin_define(keyword, std::string(action.name.text.substr(1, action.name.text.size() - 2)));
+      return true;
+    case ScannedAction::Form::Break:
+    case ScannedAction::Form::Continue:
+      mark_not_empty();
+      backend_.loop_control(left_delim, action.form == ScannedAction::Form::Break);
+      return true;
+  }
+  return false;
+}
+
+template <class Backend>
+void Parser<Backend>::run_scanned_pipeline(const ScannedAction& action, PipeContext context) {
+  Declarations decls;
+  for (std::size_t i = 0; i < action.declared_count; ++i) decls.variables[i] = action.declared[i];
+  decls.count = action.declared_count;
+  decls.is_assign = action.is_assign;
+  backend_.pipeline_begin(context, decls);
+  std::size_t operand = 0;
+  for (std::size_t command = 0; command < action.command_count; ++command) {
+    backend_.command_begin(action.operands[operand].token.pos, command > 0);
+    for (; operand < action.command_ends[command]; ++operand) {
+      backend_.operand(action.operands[operand]);
+    }
+    backend_.command_end();
+  }
+  backend_.pipeline_end();
 }
 
 // ---- pipelines ----

@@ -22,28 +22,16 @@
 #include <vector>
 
 #include "base/result.h"
+#include "tmpl/detail/action_scanner.h"
 #include "tmpl/detail/builtins.h"
 #include "tmpl/detail/lexer.h"
 #include "tmpl/detail/literal.h"
+#include "tmpl/detail/operand.h"
 
 namespace tmpl::detail {
 
 // Constructs (if, with, range, block, parentheses) may nest this deep.
 inline constexpr int kMaxNesting = 10000;
-
-// One operand of a command, other than a parenthesised pipeline, with the
-// field names written right after it.
-struct Operand {
-  enum class Type : std::uint8_t { Dot, Nil, Bool, Number, String, Variable, Field, Identifier };
-  Type type = Type::Dot;
-  Token token;             // the term as written (a Field: its first name)
-  std::string_view steps;  // ".A.B" written right after the term; a Field's own names included
-  std::size_t step_count = 0;
-  Builtin fn = Builtin::And;  // Identifier
-  NumberLiteral number;       // Number, and character constants
-  std::string_view text;      // String: its value (valid until the next operand)
-  bool bool_value = false;    // Bool
-};
 
 // What a pipeline is read for; the name is the one that error texts use.
 enum class PipeContext : std::uint8_t {
@@ -68,11 +56,11 @@ struct Declarations {
 // body (white space only) neither conflicts with nor replaces another.
 enum class DefinitionChoice : std::uint8_t { New, Replaces, Ignored };
 
-// How actions such as {{.Name}} are read: in one scan of their text and
-// given to the backend in one call (always, outside tests), or token by
-// token like every other action. Both ways must load the same template;
+// How actions are read: the common ones in one scan of their text
+// (action_scanner.h; always, outside tests), or every one token by token.
+// Both ways must load the same template, and fail with the same text;
 // tests compare them.
-enum class ChainReading : std::uint8_t { OneScan, TokenByToken };
+enum class ActionReading : std::uint8_t { OneScan, TokenByToken };
 
 template <class Backend>
 class Parser {
@@ -93,7 +81,7 @@ class Parser {
   // The byte offset reached so far.
   std::size_t position() const { return lexer_.position(); }
 
-  void read_chains(ChainReading way) { chain_reading_ = way; }
+  void read_actions(ActionReading way) { action_reading_ = way; }
 
  private:
   // An open construct: the main template, a definition or block body, an if
@@ -156,12 +144,15 @@ class Parser {
 
   // Statements.
   bool parse_action(const Token& left_delim);
-  bool parse_print_chain(const Token& left_delim);
   bool parse_end(const Token& keyword);
+  bool end_construct(const Token& keyword);
   bool parse_else(const Token& keyword);
   bool parse_define(const Token& keyword);
+  void begin_define(const Token& keyword, std::string name);
   bool parse_branch(const Token& left_delim);
+  bool begin_branch(const Token& left_delim, const Token& keyword);
   bool parse_range(const Token& left_delim);
+  bool begin_range(const Token& left_delim, const Token& keyword);
   bool parse_template_call(const Token& left_delim);
   bool parse_block(const Token& left_delim);
   bool parse_loop_control(const Token& left_delim);
@@ -171,6 +162,12 @@ class Parser {
   void mark_not_empty();
   DefinitionChoice choose_definition(const std::string& name, std::size_t pos, bool empty,
                                      bool is_main, bool& failed);
+
+  // Actions read in one scan.
+  bool take_scanned_action(const Token& left_delim, bool& ok);
+  bool scanned_operands(ScannedAction& action);
+  bool run_scanned_action(const Token& left_delim, const ScannedAction& action);
+  void run_scanned_pipeline(const ScannedAction& action, PipeContext context);
 
   // Pipelines.
   bool parse_pipeline(PipeContext context, TokenKind end_kind, std::size_t max_decls,
@@ -187,14 +184,14 @@ class Parser {
   Lexer lexer_;
   Backend& backend_;
   bool checks_ = true;  // load checks: off when reading an element again
-  ChainReading chain_reading_ = ChainReading::OneScan;
+  ActionReading action_reading_ = ActionReading::OneScan;
   std::array<Token, 4> pending_{};
   std::size_t pending_count_ = 0;
   std::optional<std::string> error_;
   std::vector<Open> opens_;
   std::vector<PipeFrame> frames_;
   std::string literal_;  // the value of the last quoted text with escapes
-  Operand print_chain_operand_;
+  ScannedAction scanned_;
   int nesting_ = 0;
   int loop_depth_ = 0;
 
