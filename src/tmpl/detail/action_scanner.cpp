@@ -46,6 +46,7 @@ class Scan {
     return word_kind(view(p, end));
   }
   bool quoted_name(const char*& p);
+  bool lone_term(const char* p);
   bool pipeline(const char* p, std::size_t max_declared);
   bool declarations(const char*& p, std::size_t max_declared);
   bool commands(const char* p);
@@ -81,6 +82,10 @@ bool Scan::action(const char* p) {
   action_.form = ScannedAction::Form::Pipeline;
   action_.has_pipeline = false;
   if (closes(p) || p == end_) return false;  // an empty or unclosed action
+  if (*p == '.' || *p == '$') {
+    if (const char* after = p; lone_term(after)) return true;
+    return pipeline(p, 1);
+  }
   if (!is_word_char(*p) || is_decimal_digit(*p)) return pipeline(p, 1);
   const char* end = nullptr;
   const TokenKind kind = word(p, end);
@@ -149,6 +154,20 @@ bool Scan::quoted_name(const char*& p) {
   return true;
 }
 
+// The most common action: one field chain, variable or dot, alone.
+bool Scan::lone_term(const char* p) {
+  Operand& operand = action_.operands[0];
+  if (!term(p, operand) || !closes(p)) return false;
+  action_.has_pipeline = true;
+  action_.declared_count = 0;
+  action_.is_assign = false;
+  action_.operand_count = 1;
+  action_.command_count = 1;
+  action_.command_ends[0] = 1;
+  action_.checked_operands = operand.type == Operand::Type::Variable ? 1 : 0;
+  return true;
+}
+
 bool Scan::pipeline(const char* p, std::size_t max_declared) {
   action_.has_pipeline = true;
   action_.declared_count = 0;
@@ -190,6 +209,7 @@ bool Scan::declarations(const char*& p, std::size_t max_declared) {
 bool Scan::commands(const char* p) {
   std::size_t first = 0;  // the first operand of the command being read
   std::size_t count = 0;
+  std::size_t checked = 0;
   for (;;) {
     const bool blank = p != end_ && is_template_space(*p);
     if (closes(p)) break;
@@ -204,13 +224,19 @@ bool Scan::commands(const char* p) {
       continue;
     }
     if ((count > first && !blank) || count == ScannedAction::kMaxOperands) return false;
-    if (!term(p, action_.operands[count])) return false;
+    Operand& operand = action_.operands[count];
+    if (!term(p, operand)) return false;
     ++count;
+    if (operand.type == Operand::Type::Variable || operand.type == Operand::Type::Identifier ||
+        operand.type == Operand::Type::Number) {
+      ++checked;
+    }
     if (p != end_ && !is_template_space(*p) && *p != '|' && *p != '}') return false;
   }
   if (count == first) return false;  // no command, or none after "|"
   action_.command_ends[action_.command_count++] = static_cast<std::uint8_t>(count);
   action_.operand_count = static_cast<std::uint8_t>(count);
+  action_.checked_operands = static_cast<std::uint8_t>(checked);
   return true;
 }
 

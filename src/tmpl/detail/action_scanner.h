@@ -57,6 +57,8 @@ struct ScannedAction {
   // The operands of command i end before command_ends[i].
   std::array<std::uint8_t, kMaxCommands> command_ends{};
   std::uint8_t command_count = 0;
+  // Operands whose reading the parser checks: variables, functions, numbers.
+  std::uint8_t checked_operands = 0;
 
   std::size_t end = 0;   // just past the closing delimiter
   bool trimmed = false;  // the delimiter was " -}}"

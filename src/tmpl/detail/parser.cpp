@@ -469,6 +469,7 @@ bool Parser<Backend>::take_scanned_action(const Token& left_delim, bool& ok) {
 // Works out the functions and numbers of the operands.
 template <class Backend>
 bool Parser<Backend>::scanned_operands(ScannedAction& action) {
+  if (action.checked_operands == 0 && action.command_count == 1) return true;
   std::size_t operand = 0;
   for (std::size_t command = 0; command < action.command_count; ++command) {
     for (const std::size_t first = operand; operand < action.command_ends[command]; ++operand) {
