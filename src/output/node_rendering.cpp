@@ -1,12 +1,11 @@
 #include "output/node_rendering.h"
 
-#include <pthread.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <optional>
 
+#include "base/second_thread.h"
 #include "output/file_sink.h"
 
 namespace output {
@@ -92,16 +91,6 @@ bool two_separate_regular_files(const std::vector<NodeFile>& files) {
   return a && b && *a != *b;
 }
 
-// Whether the process may take memory without a limit of its own. A second
-// thread takes address space for its stack and its allocations, and keeps
-// some after it ends; under `ulimit -v` (or a data limit) that would leave
-// less for rendering in turn than a run that never started it.
-bool memory_unlimited() {
-  rlimit address_space{}, data{};
-  return ::getrlimit(RLIMIT_AS, &address_space) == 0 && address_space.rlim_cur == RLIM_INFINITY &&
-         ::getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur == RLIM_INFINITY;
-}
-
 // A sink that stops taking text once the rendering it serves is no longer
 // wanted, so that the rendering ends at its next block of output.
 class StoppableSink : public tmpl::Sink {
@@ -129,38 +118,6 @@ bool succeeds(Render&& render) noexcept {
   }
 }
 
-// The second thread's stack: what the main thread has by default, whatever
-// `ulimit -s` says (under a small one the thread library would give the
-// thread less than the main thread has, and carve its own data from that).
-constexpr std::size_t kSecondThreadStackBytes = std::size_t{8} << 20;
-
-// Runs `job` once on a second thread.
-template <typename Job>
-class SecondThread {
- public:
-  explicit SecondThread(Job& job) : job_(job) {}
-  SecondThread(const SecondThread&) = delete;
-  SecondThread& operator=(const SecondThread&) = delete;
-  // False when the system would not start a thread.
-  bool start() {
-    pthread_attr_t attributes;
-    if (::pthread_attr_init(&attributes) != 0) return false;
-    const bool started = ::pthread_attr_setstacksize(&attributes, kSecondThreadStackBytes) == 0 &&
-                         ::pthread_create(&thread_, &attributes, &SecondThread::run, this) == 0;
-    ::pthread_attr_destroy(&attributes);
-    return started;
-  }
-  void join() { ::pthread_join(thread_, nullptr); }
-
- private:
-  static void* run(void* self) {
-    static_cast<SecondThread*>(self)->job_();
-    return nullptr;
-  }
-  Job& job_;
-  pthread_t thread_{};
-};
-
 // Both files at once; nullopt when no second thread could be started.
 std::optional<base::Status> render_two_at_once(const model::psapData& model,
                                                const tmpl::Template& tmpl,
@@ -177,7 +134,7 @@ std::optional<base::Status> render_two_at_once(const model::psapData& model,
       return render_into(model, model.SbcData[1], tmpl, sink, half);
     });
   };
-  SecondThread<decltype(second)> worker(second);
+  base::SecondThread<decltype(second)> worker(second);
   if (!worker.start()) return std::nullopt;
   const bool first_done = succeeds([&] {
     FileSink sink(files[0].fd(), files[0].path());
@@ -205,7 +162,7 @@ std::optional<base::Status> render_two_at_once(const model::psapData& model,
 base::Status render_node_files(const model::psapData& model, const tmpl::Template& tmpl,
                                std::vector<NodeFile>& files, const RenderPlan& plan) {
   if (tmpl.size() > plan.at_once_above_bytes && two_separate_regular_files(files) &&
-      memory_unlimited()) {
+      base::memory_unlimited()) {
     if (std::optional<base::Status> done = render_two_at_once(model, tmpl, files, plan.limits)) {
       return std::move(*done);
     }
