@@ -17,10 +17,11 @@ namespace {
 
 bool same_code(std::string_view text) {
   using tmpl::detail::ActionReading;
-  const auto one_scan =
-      tmpl::detail::build_template_set("fuzz.tmpl", std::string(text), ActionReading::OneScan);
-  const auto by_token =
-      tmpl::detail::build_template_set("fuzz.tmpl", std::string(text), ActionReading::TokenByToken);
+  using tmpl::detail::LoadWay;
+  const auto one_scan = tmpl::detail::build_template_set("fuzz.tmpl", std::string(text),
+                                                         LoadWay{ActionReading::OneScan});
+  const auto by_token = tmpl::detail::build_template_set("fuzz.tmpl", std::string(text),
+                                                         LoadWay{ActionReading::TokenByToken});
   if (one_scan.ok() != by_token.ok()) return false;
   if (!one_scan.ok()) return one_scan.error().text == by_token.error().text;
   const tmpl::detail::TemplateSet& a = *one_scan.value();

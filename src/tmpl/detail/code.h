@@ -87,42 +87,101 @@ inline constexpr std::uint32_t kNotCalled = kNone;
 
 // The bytes of the code. Room is reserved ahead (only the pages written take
 // memory); when the code outgrows it, it moves once into twice the room.
+//
+// A template loaded in two parts (load_in_parts.h) has the code of its
+// second part written straight into its place, by a buffer that is a part
+// of the whole one's room, from some byte on: its offsets are those of the
+// whole code, and it never grows (past the room, it throws). Meanwhile the
+// whole buffer takes the first part's code under a ceiling, which it may not
+// pass without first telling the one who set it.
 class CodeBuffer {
  public:
-  const std::uint8_t* data() const { return bytes_.get(); }
-  std::uint8_t* data() { return bytes_.get(); }
+  // Told when the code is about to pass the ceiling, which is lifted by
+  // then: the room above it is free to write once reached() returns, unless
+  // it set a higher ceiling.
+  class Ceiling {
+   public:
+    virtual void reached() = 0;
+
+   protected:
+    ~Ceiling() = default;
+  };
+
+  CodeBuffer() = default;
+  CodeBuffer(CodeBuffer&&) = default;
+  CodeBuffer& operator=(CodeBuffer&&) = default;
+
+  // The room of `whole` from byte `from` on, which must be within it.
+  static CodeBuffer part_of(CodeBuffer& whole, std::size_t from) {
+    CodeBuffer part;
+    part.bytes_ = whole.bytes_;
+    part.size_ = from;
+    part.capacity_ = part.room_ = whole.room_;
+    part.is_part_ = true;
+    return part;
+  }
+
+  const std::uint8_t* data() const { return bytes_; }
+  std::uint8_t* data() { return bytes_; }
   std::size_t size() const { return size_; }
+  std::size_t room() const { return room_; }
 
   void reserve(std::size_t capacity) {
-    if (capacity > capacity_) move_to(capacity);
+    if (capacity > room_ && !is_part_) move_to(capacity);
   }
   // `n` more bytes at the end, to be written.
   std::uint8_t* extend(std::size_t n) {
     if (n > capacity_ - size_) grow(n);
-    std::uint8_t* at = bytes_.get() + size_;
+    std::uint8_t* at = bytes_ + size_;
     size_ += n;
     return at;
   }
   void truncate(std::size_t size) { size_ = size; }
 
+  void set_ceiling(std::size_t ceiling, Ceiling& ceiling_handler) {
+    ceiling_ = &ceiling_handler;
+    capacity_ = std::min(room_, ceiling);
+  }
+  void lift_ceiling() {
+    ceiling_ = nullptr;
+    capacity_ = room_;
+  }
+  // Takes in the code that a part wrote up to `end`, above the ceiling.
+  void take_part(std::size_t end) {
+    lift_ceiling();
+    size_ = end;
+  }
+
  private:
   // Offsets into the code are 32-bit: code that would pass them is not made
   // (the load fails as when memory runs out).
   void grow(std::size_t n) {
+    while (ceiling_ != nullptr) {  // told, the one who set it may set a higher one
+      Ceiling& reached = *ceiling_;
+      lift_ceiling();
+      reached.reached();
+      if (n <= capacity_ - size_) return;
+    }
+    if (is_part_) throw std::length_error("part of the code beyond its room");
     constexpr std::size_t kMostBytes = std::numeric_limits<std::uint32_t>::max();
     if (n > kMostBytes - size_) throw std::length_error("code beyond 32-bit offsets");
-    move_to(std::min(std::max(capacity_ * 2, size_ + n), kMostBytes));
+    move_to(std::min(std::max(room_ * 2, size_ + n), kMostBytes));
   }
   void move_to(std::size_t capacity) {
     auto moved = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-    if (size_ > 0) std::memcpy(moved.get(), bytes_.get(), size_);
-    bytes_ = std::move(moved);
-    capacity_ = capacity;
+    if (size_ > 0) std::memcpy(moved.get(), bytes_, size_);
+    owned_ = std::move(moved);
+    bytes_ = owned_.get();
+    capacity_ = room_ = capacity;
   }
 
-  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::unique_ptr<std::uint8_t[]> owned_;  // none for a part
+  std::uint8_t* bytes_ = nullptr;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  std::size_t capacity_ = 0;  // what may be written without growing: the room, or the ceiling
+  std::size_t room_ = 0;
+  Ceiling* ceiling_ = nullptr;
+  bool is_part_ = false;
 };
 
 // The bytes of one short instruction, or of a part of one, written straight
@@ -210,6 +269,18 @@ class CodeWriter {
     this->v((bits << 1) ^ (v < 0 ? ~std::uint64_t{0} : 0));
   }
   void f64(double v) { std::memcpy(code_.extend(8), &v, 8); }
+  // A variable-length number in kWideBytes bytes whatever its value (the
+  // reader takes it as any other), so that it can be written again in
+  // place. Gives its offset, for patch_wide().
+  static constexpr std::size_t kWideBytes = 5;
+  // A Jump instruction: the opcode and its target.
+  static constexpr std::size_t kJumpBytes = 5;
+  std::uint32_t wide_v(std::uint64_t v) {
+    const std::uint32_t at = offset();
+    write_wide(code_.extend(kWideBytes), v);
+    return at;
+  }
+  void patch_wide(std::uint32_t at, std::uint64_t v) { write_wide(code_.data() + at, v); }
 
   void patch(std::uint32_t at, std::uint32_t v) { std::memcpy(code_.data() + at, &v, 4); }
   void patch_u8(std::uint32_t at, std::uint8_t v) { code_.data()[at] = v; }
@@ -217,6 +288,14 @@ class CodeWriter {
   void truncate(std::uint32_t at) { code_.truncate(at); }
 
  private:
+  static void write_wide(std::uint8_t* at, std::uint64_t v) {
+    for (std::size_t i = 0; i + 1 < kWideBytes; ++i) {
+      at[i] = static_cast<std::uint8_t>(v | 0x80);
+      v >>= 7;
+    }
+    at[kWideBytes - 1] = static_cast<std::uint8_t>(v);
+  }
+
   CodeBuffer& code_;
 };
 

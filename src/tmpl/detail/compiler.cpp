@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "tmpl/detail/load_in_parts.h"
 #include "tmpl/detail/text_position.h"
 
 namespace tmpl::detail {
@@ -28,14 +29,22 @@ FormatArg format_arg(const Operand& operand) {
 
 }  // namespace
 
-Compiler::Compiler(TemplateSet& set) : set_(set), code_(set.code) {
-  set_.code.reserve(set_.text.size() * kCodeBytesPerTextByte + 64);
+Compiler::Compiler(TemplateSet& set)
+    : set_(set), buffer_(set.code), code_(set.code), links_(set.links), pool_(set.pool) {
+  buffer_.reserve(code_room(set_.text.size()));
+}
+
+Compiler::Compiler(TemplateSet& set, CodeBuffer& code, CompiledPart& part)
+    : set_(set), buffer_(code), code_(code), links_(part.links), pool_(part.pool), part_(&part) {}
+
+std::size_t Compiler::code_room(std::size_t text_bytes) {
+  return text_bytes * kCodeBytesPerTextByte + 64;
 }
 
 // ---- code ----
 
 void Compiler::emit_pos(Op op, std::size_t pos) {
-  InstructionBytes bytes(set_.code);
+  InstructionBytes bytes(buffer_);
   bytes.op(op);
   bytes.u32(static_cast<std::uint32_t>(pos));
 }
@@ -52,9 +61,26 @@ void Compiler::emit_unset(std::uint32_t from, std::uint32_t to) {
   code_.v(to);
 }
 
+// A variable's link. A second part's links are numbered from 0 until they
+// follow the first part's: it writes them so that they can be renumbered in
+// place.
+void Compiler::emit_link(std::uint32_t link) {
+  if (part_ == nullptr || link == kNone) {
+    code_.v(link);
+    return;
+  }
+  part_->link_sites.push_back(code_.wide_v(link));
+}
+
+// An offset into the pool, which in a second part counts from its own pool.
+void Compiler::emit_pool_offset(std::uint32_t offset) {
+  const std::uint32_t at = code_.u32(offset);
+  if (part_ != nullptr) part_->pool_sites.push_back(at);
+}
+
 std::uint32_t Compiler::pooled(std::string_view text) {
-  const auto offset = static_cast<std::uint32_t>(set_.pool.size());
-  set_.pool.append(text);
+  const auto offset = static_cast<std::uint32_t>(pool_.size());
+  pool_.append(text);
   return offset;
 }
 
@@ -68,14 +94,14 @@ void Compiler::emit_text(Op op, std::string_view text) {
     code_.u32(static_cast<std::uint32_t>(text.data() - begin));
   } else {
     code_.op(op == Op::PushText ? Op::PushPooled : Op::ArgPooled);
-    code_.u32(pooled(text));
+    emit_pool_offset(pooled(text));
   }
   code_.v(text.size());
 }
 
 Compiler::ChainCode Compiler::emit_steps(std::size_t pos, std::uint32_t receiver,
                                          std::string_view steps, std::size_t count, bool final) {
-  InstructionBytes head(set_.code);
+  InstructionBytes head(buffer_);
   head.op(Op::Steps);
   head.u32(static_cast<std::uint32_t>(pos));
   head.v(receiver);
@@ -163,7 +189,7 @@ void Compiler::emit_value(const Operand& operand) {
 
 void Compiler::emit_load_var(std::size_t pos, std::string_view name) {
   emit_pos(Op::LoadVar, pos);
-  code_.v(lookup(name));
+  emit_link(lookup(name));
 }
 
 // The first operand of a command that took no arguments.
@@ -175,7 +201,7 @@ void Compiler::emit_simple(const Command& command) {
   }
   if (operand.type == Operand::Type::String && command.simple_text != kNone) {
     code_.op(Op::PushPooled);
-    code_.u32(command.simple_text);
+    emit_pool_offset(command.simple_text);
     code_.v(operand.text.size());
     return;
   }
@@ -211,8 +237,11 @@ void Compiler::emit_method_arg(const Operand& operand, std::size_t index) {
           operand.text.data() >= begin && operand.text.data() <= begin + set_.text.size();
       emit_pos(in_template ? Op::ArgText : Op::ArgPooled, pos);
       code_.v(index);
-      code_.u32(in_template ? static_cast<std::uint32_t>(operand.text.data() - begin)
-                            : pooled(operand.text));
+      if (in_template) {
+        code_.u32(static_cast<std::uint32_t>(operand.text.data() - begin));
+      } else {
+        emit_pool_offset(pooled(operand.text));
+      }
       code_.v(operand.text.size());
       return;
     }
@@ -256,7 +285,7 @@ void Compiler::emit_bindings(const Declarations& decls) {
     const Token& variable = decls.variables[i];
     if (decls.is_assign) {
       emit_pos(Op::AssignVar, variable.pos);
-      code_.v(lookup(variable.text));
+      emit_link(lookup(variable.text));
       declare(variable.text);
     } else {
       code_.op(Op::BindSlot);
@@ -294,13 +323,13 @@ std::uint32_t Compiler::declare(std::string_view name) {
   if (latest >= 0) {
     const Declared& previous = declared_[static_cast<std::size_t>(latest)];
     if (previous.body == body().id) {
-      if (previous.level == level) return set_.links[previous.link].slot;
+      if (previous.level == level) return links_[previous.link].slot;
       hidden = previous.link;
     }
   }
   const std::uint32_t slot = new_slot();
-  const auto link = static_cast<std::uint32_t>(set_.links.size());
-  set_.links.push_back(ChainLink{slot, hidden});
+  const auto link = static_cast<std::uint32_t>(links_.size());
+  links_.push_back(ChainLink{slot, hidden});
   declared_.push_back(Declared{id, level, body().id, link, latest});
   latest_[id] = static_cast<std::int64_t>(declared_.size() - 1);
   return slot;
@@ -385,10 +414,48 @@ void Compiler::finish() {
   set_.main = definitions_.at(set_.name);
 }
 
+// ---- loading in two parts ----
+
+bool Compiler::at_top_level() const {
+  return bodies_.size() == 1 && levels_.size() == 1 && constructs_.empty() && pipes_.empty() &&
+         parens_.empty() && declared_.size() == 1 && bodies_[0].next_slot == 2 &&
+         bodies_[0].dot == 0;
+}
+
+void Compiler::finish_part() {
+  part_->calls = std::move(calls_);
+  part_->slots = body().slots;
+  part_->end = code_.offset();
+}
+
+void Compiler::take_part(CompiledPart& part, std::uint32_t entry) {
+  buffer_.lift_ceiling();
+  code_.op(Op::Jump);
+  code_.u32(entry);
+  buffer_.take_part(part.end);
+  const auto link_shift = static_cast<std::uint32_t>(links_.size());
+  for (ChainLink link : part.links) {
+    if (link.next != kNone) link.next += link_shift;
+    links_.push_back(link);
+  }
+  for (const std::uint32_t at : part.link_sites) {
+    CodeReader in(buffer_.data() + at);
+    code_.patch_wide(at, in.v() + link_shift);
+  }
+  const auto pool_shift = static_cast<std::uint32_t>(pool_.size());
+  pool_ += part.pool;
+  for (const std::uint32_t at : part.pool_sites) {
+    CodeReader in(buffer_.data() + at);
+    code_.patch(at, in.u32() + pool_shift);
+  }
+  for (CallSite& call : part.calls) calls_.push_back(std::move(call));
+  body().slots = std::max(body().slots, part.slots);
+}
+
 // ---- statements ----
 
 void Compiler::text(const Token& token) {
-  InstructionBytes bytes(set_.code);
+  InstructionBytes bytes(buffer_);
   bytes.op(Op::Text);
   bytes.u32(token.pos);
   bytes.v(token.text.size());
@@ -396,7 +463,7 @@ void Compiler::text(const Token& token) {
 
 // The position that the Steps instruction at `at` reports.
 std::uint32_t Compiler::chain_pos(std::uint32_t at) const {
-  CodeReader in(set_.code.data() + at);
+  CodeReader in(buffer_.data() + at);
   in.op();
   return in.u32();
 }
@@ -515,7 +582,7 @@ void Compiler::range_pipeline_end(const Pipe& pipe) {
     if (pipe.decls.is_assign) {
       range.decl_links[i] = lookup(variable.text);
       emit_pos(Op::AssignVar, variable.pos);
-      code_.v(range.decl_links[i]);
+      emit_link(range.decl_links[i]);
       declare(variable.text);
     } else {
       range.decl_slots[i] = declare(variable.text);
@@ -545,7 +612,7 @@ void Compiler::range_body() {
     const Token& variable = range.decls.variables[i];
     if (range.decls.is_assign) {
       emit_pos(Op::AssignVar, variable.pos);
-      code_.v(range.decl_links[i]);
+      emit_link(range.decl_links[i]);
     } else {
       code_.op(Op::BindSlot);
       code_.v(range.decl_slots[i]);
@@ -819,7 +886,7 @@ namespace tmpl::detail {
 
 base::Result<std::shared_ptr<const TemplateSet>> build_template_set(std::string name,
                                                                     std::string text,
-                                                                    ActionReading reading) {
+                                                                    const LoadWay& way) {
   if (text.size() > kMaxTemplateBytes) {
     return base::Error{"template: " + name + ":1: template too large: more than " +
                        std::to_string(kMaxTemplateBytes) + " bytes"};
@@ -829,7 +896,8 @@ base::Result<std::shared_ptr<const TemplateSet>> build_template_set(std::string 
   set->text = std::move(text);
   Compiler compiler(*set);
   Parser<Compiler> parser(set->name, set->text, compiler);
-  parser.read_actions(reading);
+  parser.read_actions(way.reading);
+  const std::unique_ptr<SecondPart> second = start_second_part(*set, compiler, parser, way);
   base::Status parsed;
   try {
     parsed = parser.parse_template();

@@ -35,16 +35,64 @@ namespace tmpl::detail {
 // hold; the code buffer refuses to pass 4 GiB all the same.
 inline constexpr std::size_t kMaxTemplateBytes = std::size_t{256} << 20;
 
+// Where a template is cut for loading in two parts (load_in_parts.h), and
+// the room its first part's code may take (the second part's code starts
+// just above).
+struct Cut {
+  std::size_t at = 0;
+  std::size_t first_room = 0;
+};
+
+// How a template is loaded. Tests choose; every way loads the same
+// template, and fails with the same text.
+struct LoadWay {
+  ActionReading reading = ActionReading::OneScan;
+  enum class Parts : std::uint8_t {
+    BySize,  // in two parts when large enough to gain by it (the default)
+    One,     // in one go
+    Given,   // in two parts, cut as `cut` says
+  };
+  Parts parts = Parts::BySize;
+  Cut cut{};
+};
+
 // Builds the loaded form of the template `text` called `name`. Errors read
 // "template: NAME:LINE: description"; when memory runs out the description
 // is "out of memory".
-base::Result<std::shared_ptr<const TemplateSet>> build_template_set(
-    std::string name, std::string text, ActionReading reading = ActionReading::OneScan);
+base::Result<std::shared_ptr<const TemplateSet>> build_template_set(std::string name,
+                                                                    std::string text,
+                                                                    const LoadWay& way = {});
+
+// A call of a sub-template, resolved by name once every definition is known.
+struct CallSite {
+  std::uint32_t operand;  // where the code names the definition
+  std::string name;
+};
+
+// What the compiler of a template's second part gathers besides its code,
+// which it writes straight into its place (load_in_parts.h). Its links and
+// pool come after the first part's: the code's references to them are
+// renumbered then.
+struct CompiledPart {
+  std::vector<ChainLink> links;
+  std::string pool;
+  std::vector<std::uint32_t> link_sites;  // where the code names a link, in wide numbers
+  std::vector<std::uint32_t> pool_sites;  // where the code names a pool offset
+  std::vector<CallSite> calls;
+  std::uint32_t slots = 0;  // slots of the main template, as far as the part uses them
+  std::uint32_t end = 0;    // where the part's code ends
+};
 
 class Compiler {
  public:
   // Compiles into `set`, whose name and text are filled.
   explicit Compiler(TemplateSet& set);
+  // Compiles the second part of `set` into `code`, a part of set.code, and
+  // `part`.
+  Compiler(TemplateSet& set, CodeBuffer& code, CompiledPart& part);
+
+  // The room the code of `text_bytes` of template takes, as a rule.
+  static std::size_t code_room(std::size_t text_bytes);
 
   // Statements.
   void definition_begin();
@@ -70,6 +118,15 @@ class Compiler {
   void loop_control(const Token& left_delim, bool is_break);
   bool variable_visible(std::string_view name) const;
   void finish();
+
+  // Loading in two parts. Whether nothing is open but the main template,
+  // and no variable is visible but $.
+  bool at_top_level() const;
+  // The second part has been read to its end: what it compiled.
+  void finish_part();
+  // At the top level where the second part starts, in the first part: takes
+  // in what the second part compiled, from `entry` on.
+  void take_part(CompiledPart& part, std::uint32_t entry);
 
   // Pipelines.
   void pipeline_begin(PipeContext context, const Declarations& decls);
@@ -235,6 +292,8 @@ class Compiler {
   void emit_bindings(const Declarations& decls);
   void before_argument(Command& command);
   std::uint32_t pooled(std::string_view text);
+  void emit_link(std::uint32_t link);
+  void emit_pool_offset(std::uint32_t offset);
 
   // Variables and scopes.
   std::uint32_t name_id(std::string_view name);
@@ -247,7 +306,11 @@ class Compiler {
   void begin_body(std::uint32_t skip_jump);
 
   TemplateSet& set_;
+  CodeBuffer& buffer_;
   CodeWriter code_;
+  std::vector<ChainLink>& links_;
+  std::string& pool_;
+  CompiledPart* part_ = nullptr;  // a second part's; none for the whole or the first part
   std::vector<Body> bodies_;
   std::vector<Level> levels_;
   std::vector<Declared> declared_;
@@ -273,10 +336,6 @@ class Compiler {
   bool last_declares_ = false;  // the last pipeline declared or assigned variables
   std::uint32_t call_pos_ = 0;
   std::string call_name_;
-  struct CallSite {
-    std::uint32_t operand;
-    std::string name;
-  };
   std::vector<CallSite> calls_;
   std::unordered_map<std::string, std::uint32_t> definitions_;
 };

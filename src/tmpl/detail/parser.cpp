@@ -99,6 +99,12 @@ base::Status Parser<Backend>::parse_template() {
   backend_.definition_begin();
   for (;;) {
     Token token = next();
+    if (token.pos >= handover_pos_ && hand_over(token)) [[unlikely]]
+      continue;
+    if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) [[unlikely]] {
+      fail(token.pos, "a second part no longer wanted");
+      break;
+    }
     if (token.kind == TokenKind::Text) {
       if (opens_.back().only_space) {
         opens_.back().only_space =
@@ -112,7 +118,7 @@ base::Status Parser<Backend>::parse_template() {
         fail(token.pos, "unexpected EOF");
         break;
       }
-      close_definition(opens_.back());
+      if (!part_) close_definition(opens_.back());  // a part's main template goes on before it
       break;
     }
     if (token.kind != TokenKind::LeftDelim) {
@@ -122,8 +128,43 @@ base::Status Parser<Backend>::parse_template() {
     if (!parse_action(token)) break;
   }
   if (error_) return base::Error{*error_};
-  backend_.finish();
+  if (!part_) backend_.finish();
   return {};
+}
+
+template <class Backend>
+base::Status Parser<Backend>::parse_part(std::size_t from, const std::atomic<bool>& stop) {
+  part_ = true;
+  stop_ = &stop;
+  lexer_ = Lexer(text_, from, false);
+  return parse_template();
+}
+
+// A token at or past where the second part may start. At the action where
+// it starts, and at the top level, the part is taken in, and the main
+// template goes on at the end of the text (true). Past it, or anywhere else,
+// the part is dropped; before it, the parser waits for it; and the token is
+// read as usual (false).
+template <class Backend>
+bool Parser<Backend>::hand_over(const Token& token) {
+  Handover& handover = *handover_;
+  const std::size_t cut = handover.cut();
+  if (cut != kNoHandover && token.pos < cut) {  // not there yet
+    handover_pos_ = cut;
+    return false;
+  }
+  const bool at_part = token.kind == TokenKind::LeftDelim && token.pos == cut;
+  forget_handover();
+  if (!at_part || opens_.size() != 1 || nesting_ != 0 || loop_depth_ != 0 || pending_count_ != 0 ||
+      !backend_.at_top_level()) {
+    handover.drop_part();
+    return false;
+  }
+  bool only_space = opens_.back().only_space;
+  if (!handover.take_part(only_space)) return false;
+  opens_.back().only_space = only_space;
+  lexer_ = Lexer(text_, text_.size(), false);
+  return true;
 }
 
 template <class Backend>
@@ -138,6 +179,7 @@ bool Parser<Backend>::parse_action(const Token& left_delim) {
       next();
       return parse_else(keyword);
     case TokenKind::Define:
+      if (part_) return fail(keyword.pos, "a definition in a second part");
       if (opens_.size() != 1) return fail(keyword.pos, "{{define}} allowed only at top level");
       next();
       return parse_define(keyword);
@@ -347,6 +389,7 @@ bool Parser<Backend>::parse_template_call(const Token& left_delim) {
 template <class Backend>
 bool Parser<Backend>::parse_block(const Token& left_delim) {
   const Token keyword = next();
+  if (part_) return fail(keyword.pos, "a definition in a second part");
   std::optional<std::string> name = parse_template_name("block clause");
   if (!name) return false;
   backend_.call_begin(left_delim, *name);
@@ -449,7 +492,7 @@ bool Parser<Backend>::take_scanned_action(const Token& left_delim, bool& ok) {
       if (open.kind != Open::Kind::Branch || open.in_else) return false;
       break;
     case ScannedAction::Form::Define:
-      if (opens_.size() != 1) return false;
+      if (opens_.size() != 1 || part_) return false;
       break;
     case ScannedAction::Form::Break:
     case ScannedAction::Form::Continue:

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -62,6 +63,29 @@ enum class DefinitionChoice : std::uint8_t { New, Replaces, Ignored };
 // tests compare them.
 enum class ActionReading : std::uint8_t { OneScan, TokenByToken };
 
+// Where a template loaded in two parts changes hands (load_in_parts.h): the
+// parser of the first part stops at the action where the second part
+// starts, and takes in what another parser compiled from there on.
+class Handover {
+ public:
+  // Where the second part may start at the earliest.
+  virtual std::size_t earliest() const = 0;
+  // Where it starts: an action's opening delimiter, or npos for nowhere.
+  // Waits until that is known.
+  virtual std::size_t cut() = 0;
+  // The first part's parser is at cut(), with only the main template open,
+  // nothing pending, and no variable but $; `only_space` says whether the
+  // main template had nothing but blanks so far. True when the second part
+  // was compiled and taken into the backend: `only_space` then says whether
+  // the main template has nothing but blanks up to the end.
+  virtual bool take_part(bool& only_space) = 0;
+  // The first part's parser goes on without the second part.
+  virtual void drop_part() = 0;
+
+ protected:
+  ~Handover() = default;
+};
+
 template <class Backend>
 class Parser {
  public:
@@ -70,6 +94,24 @@ class Parser {
 
   // Reads the whole template. Errors read "template: NAME:LINE: description".
   base::Status parse_template();
+
+  // Loading in two parts. The first part's parser hands over at
+  // `handover.cut()`, unless forget_handover() is called before.
+  void hand_over_at(Handover& handover) {
+    handover_ = &handover;
+    handover_pos_ = handover.earliest();
+  }
+  void forget_handover() {
+    handover_ = nullptr;
+    handover_pos_ = kNoHandover;
+  }
+  // The second part's parser reads from byte `from` (an action's opening
+  // delimiter) to the end, which must close everything but the main
+  // template; it takes no definitions. Its errors are only a reason to read
+  // the part again in the first part's parser.
+  base::Status parse_part(std::size_t from, const std::atomic<bool>& stop);
+  // Whether the main template had nothing but blanks.
+  bool main_only_space() const { return opens_.front().only_space; }
 
   // Read one element again, without the load checks (it loaded before):
   // the operand or command starting at `pos` inside an action, or the
@@ -135,6 +177,8 @@ class Parser {
     return token;
   }
 
+  bool hand_over(const Token& token);
+
   // Errors: the first one recorded wins.
   bool fail(std::size_t pos, std::string description);
   bool unexpected(const Token& token, std::string_view context);
@@ -194,6 +238,11 @@ class Parser {
   ScannedAction scanned_;
   int nesting_ = 0;
   int loop_depth_ = 0;
+  static constexpr std::size_t kNoHandover = static_cast<std::size_t>(-1);
+  Handover* handover_ = nullptr;
+  std::size_t handover_pos_ = kNoHandover;
+  bool part_ = false;                        // reading a second part
+  const std::atomic<bool>* stop_ = nullptr;  // a second part no longer wanted
 
   struct Known {
     std::size_t pos;

@@ -20,8 +20,8 @@ namespace {
 // Everything a load gives, flattened for comparison: the error, or the
 // code, the pool, the variable links and the definitions.
 std::string compiled(const std::string& text, bool scan) {
-  base::Result<std::shared_ptr<const TemplateSet>> loaded = build_template_set(
-      "t.tmpl", text, scan ? ActionReading::OneScan : ActionReading::TokenByToken);
+  const LoadWay way{.reading = scan ? ActionReading::OneScan : ActionReading::TokenByToken};
+  base::Result<std::shared_ptr<const TemplateSet>> loaded = build_template_set("t.tmpl", text, way);
   if (!loaded) return "error: " + loaded.error().text;
   const TemplateSet& set = *loaded.value();
   std::string out(reinterpret_cast<const char*>(set.code.data()), set.code.size());
