@@ -1,26 +1,73 @@
 // Loading and rendering arbitrary text against a fixed model into memory:
-// any input ends in output or an error.
+// any input ends in output or an error, and loading it in two parts, cut at
+// the first action from its middle on, loads, renders and fails the same.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "sample_model.h"
+#include "tmpl/detail/compiler.h"
+#include "tmpl/detail/evaluator.h"
 #include "tmpl/template.h"
 
 namespace {
 
-// Keeps memory bounded however much a template prints: only counts the bytes.
+// Keeps memory bounded however much a template prints: only counts the
+// bytes and sums them up.
 class CountingSink : public tmpl::Sink {
  public:
   base::Status write(std::string_view bytes) override {
     size_ += bytes.size();
+    for (const char c : bytes) sum_ = (sum_ ^ static_cast<unsigned char>(c)) * 1099511628211u;
     return {};
   }
   base::Status flush() override { return {}; }
+  bool same_as(const CountingSink& other) const {
+    return size_ == other.size_ && sum_ == other.sum_;
+  }
 
  private:
   std::size_t size_ = 0;
+  std::uint64_t sum_ = 14695981039346656037u;
 };
+
+// Bounds small enough that no input keeps one run busy for long or holds
+// much memory, even under the sanitizers (which make building large texts
+// some forty times slower): the defaults are 256 times as large, so a
+// template that reaches them here stops well within the one-second timeout
+// of a fuzzing run.
+tmpl::RenderLimits small_limits() {
+  constexpr std::uint64_t kShrink = 256;
+  tmpl::RenderLimits limits;
+  limits.max_steps = 200000;
+  limits.max_work = tmpl::kDefaultMaxWork / kShrink;
+  limits.max_memory = tmpl::kDefaultMaxMemory / kShrink;
+  return limits;
+}
+
+// Loads `text` as `way` says and renders it: the load error, or the
+// rendering's error, with what it wrote.
+std::string outcome(std::string_view text, const tmpl::detail::LoadWay& way, CountingSink& sink) {
+  auto loaded = tmpl::detail::build_template_set("fuzz.tmpl", std::string(text), way);
+  if (!loaded.ok()) return "load: " + loaded.error().text;
+  static const tmpl::Value model = sample_model();
+  tmpl::detail::Evaluator evaluator(*loaded.value(), sink, small_limits());
+  base::Status rendered = evaluator.run(model);
+  return rendered.ok() ? std::string() : rendered.error().text;
+}
+
+bool renders_the_same_in_two_parts(std::string_view text) {
+  using tmpl::detail::LoadWay;
+  const std::size_t at = text.find("{{", text.size() / 2);
+  if (at == std::string_view::npos) return true;
+  const LoadWay in_parts{.parts = LoadWay::Parts::Given,
+                         .cut = tmpl::detail::Cut{at, tmpl::detail::Compiler::code_room(at)}};
+  CountingSink one, two;
+  return outcome(text, LoadWay{.parts = LoadWay::Parts::One}, one) ==
+             outcome(text, in_parts, two) &&
+         one.same_as(two);
+}
 
 }  // namespace
 
@@ -30,19 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   base::Result<tmpl::Template> loaded = tmpl::parse("fuzz.tmpl", text);
   if (!loaded.ok()) return 0;
   CountingSink sink;
-  // Bounds small enough that no input keeps one run busy for long or holds
-  // much memory, even under the sanitizers (which make building large texts
-  // some forty times slower): the defaults are 256 times as large, so a
-  // template that reaches them here stops well within the one-second
-  // timeout of a fuzzing run.
-  constexpr std::uint64_t kShrink = 256;
-  tmpl::RenderLimits limits;
-  limits.max_steps = 200000;
-  limits.max_work = tmpl::kDefaultMaxWork / kShrink;
-  limits.max_memory = tmpl::kDefaultMaxMemory / kShrink;
-  base::Status rendered = tmpl::render(loaded.value(), model, sink, limits);
+  base::Status rendered = tmpl::render(loaded.value(), model, sink, small_limits());
   if (!rendered.ok() && rendered.error().text.rfind("template: fuzz.tmpl:", 0) != 0) {
     __builtin_trap();
   }
+  if (!renders_the_same_in_two_parts(text)) __builtin_trap();
   return 0;
 }

@@ -9,27 +9,6 @@ namespace {
 
 constexpr std::size_t kNowhere = std::string_view::npos;
 
-// Just past the end of the action whose text goes on at `p`: its closing
-// delimiter outside quoted texts, raw texts and character constants.
-std::size_t action_end(std::string_view text, std::size_t p) {
-  while (p < text.size()) {
-    const char c = text[p];
-    if (c == '}' && p + 1 < text.size() && text[p + 1] == '}') return p + 2;
-    if (c == '`') {
-      p = text.find('`', p + 1);
-      if (p == kNowhere) return kNowhere;
-    } else if (c == '"' || c == '\'') {
-      for (++p; p < text.size() && text[p] != c; ++p) {
-        if (text[p] == '\\') ++p;
-        if (p < text.size() && text[p] == '\n') return kNowhere;
-      }
-      if (p >= text.size()) return kNowhere;
-    }
-    ++p;
-  }
-  return kNowhere;
-}
-
 // Whether the action whose first word starts at `p` declares or assigns a
 // variable: "$x :=", "$x =", "$x, $y :=".
 bool declares(std::string_view text, std::size_t p) {
@@ -85,8 +64,7 @@ std::size_t find_cut(std::string_view text, std::size_t from) {
       default:
         break;
     }
-    pos = action_end(text, word_end);
-    if (pos == kNowhere) return kNowhere;
+    pos = word_end;
   }
 }
 

@@ -34,7 +34,9 @@ inline constexpr std::size_t kLoadInPartsFromBytes = std::size_t{1} << 20;
 
 // Where to cut `text`: the opening of an action that seems to stand at the
 // top level, at or after byte `from`; npos when there seems to be none. A
-// guess that is cheap next to loading: the loader checks it.
+// guess that is cheap next to loading, as it reads no more of each action
+// than its first word (braces in a text inside an action can mislead it):
+// the loader checks it.
 std::size_t find_cut(std::string_view text, std::size_t from);
 
 // The second part of a load, compiled on a second thread while it lives.
