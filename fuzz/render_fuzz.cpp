@@ -9,6 +9,7 @@
 #include "sample_model.h"
 #include "tmpl/detail/compiler.h"
 #include "tmpl/detail/evaluator.h"
+#include "tmpl/detail/load_in_parts.h"
 #include "tmpl/template.h"
 
 namespace {
@@ -62,7 +63,7 @@ bool renders_the_same_in_two_parts(std::string_view text) {
   const std::size_t at = text.find("{{", text.size() / 2);
   if (at == std::string_view::npos) return true;
   const LoadWay in_parts{.parts = LoadWay::Parts::Given,
-                         .cut = tmpl::detail::Cut{at, tmpl::detail::Compiler::code_room(at)}};
+                         .cut = tmpl::detail::Cut{at, tmpl::detail::part_room(at)}};
   CountingSink one, two;
   return outcome(text, LoadWay{.parts = LoadWay::Parts::One}, one) ==
              outcome(text, in_parts, two) &&

@@ -73,6 +73,11 @@ enum class Op : std::uint8_t {
   FailNoArgs,       // pos                   and / or without arguments
   Guard,            // pos armed:u8          a parenthesised first operand: armed when it
                     //                       turned out to have arguments
+  // Where the code of a template loaded in two parts goes on from the first
+  // part to the second (load_in_parts.h). Not an instruction of the
+  // template's: it counts no work, so that the bounds meet the rendering at
+  // the same point as when the template is loaded in one go.
+  Bridge,  // target:u32
 };
 
 // What printf's format, written as its first argument, is: a constant or nil
@@ -273,8 +278,8 @@ class CodeWriter {
   // reader takes it as any other), so that it can be written again in
   // place. Gives its offset, for patch_wide().
   static constexpr std::size_t kWideBytes = 5;
-  // A Jump instruction: the opcode and its target.
-  static constexpr std::size_t kJumpBytes = 5;
+  // A Bridge instruction: the opcode and its target.
+  static constexpr std::size_t kBridgeBytes = 5;
   std::uint32_t wide_v(std::uint64_t v) {
     const std::uint32_t at = offset();
     write_wide(code_.extend(kWideBytes), v);

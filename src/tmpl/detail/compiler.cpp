@@ -430,7 +430,7 @@ void Compiler::finish_part() {
 
 void Compiler::take_part(CompiledPart& part, std::uint32_t entry) {
   buffer_.lift_ceiling();
-  code_.op(Op::Jump);
+  code_.op(Op::Bridge);
   code_.u32(entry);
   buffer_.take_part(part.end);
   const auto link_shift = static_cast<std::uint32_t>(links_.size());

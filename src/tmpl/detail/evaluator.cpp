@@ -487,6 +487,10 @@ Evaluator::Outcome Evaluator::execute() {
         fail(at, "nil is not a command");
         return Outcome::Failed;
       }
+      case Op::Bridge:
+        work_ -= kInstructionWork;  // counted above, but not the template's
+        pc_ = code + in.u32();
+        continue;
       case Op::FailNoArgs: {
         const Element at{Element::Kind::Token, in.u32()};
         fail(at,

@@ -79,7 +79,7 @@ std::unique_ptr<SecondPart> start_second_part(TemplateSet& set, Compiler& compil
       if (size < kLoadInPartsFromBytes || !base::memory_unlimited()) return nullptr;
       break;
     case LoadWay::Parts::Given:
-      if (way.cut.at > size || way.cut.first_room < CodeWriter::kJumpBytes) return nullptr;
+      if (way.cut.at > size || way.cut.first_room < CodeWriter::kBridgeBytes) return nullptr;
       cut = way.cut;
       break;
   }
@@ -104,11 +104,11 @@ SecondPart::SecondPart(TemplateSet& set, Compiler& compiler, Parser<Compiler>& p
     at_.store(cut->at, std::memory_order_relaxed);
   }
   // Room for both parts' code, wherever the cut falls after `from`.
-  set_.code.reserve(first_room(from_) + Compiler::code_room(size - from_));
+  set_.code.reserve(first_room(from_) + part_room(size - from_));
 }
 
 std::size_t SecondPart::first_room(std::size_t at) const {
-  return given_room_ != 0 ? given_room_ : Compiler::code_room(at);
+  return given_room_ != 0 ? given_room_ : part_room(at);
 }
 
 SecondPart::~SecondPart() {
@@ -120,7 +120,7 @@ SecondPart::~SecondPart() {
 bool SecondPart::start() {
   // The first part's code ends where it can still jump to the second's, as
   // far as that is known before the cut.
-  ceiling_ = first_room(from_) - CodeWriter::kJumpBytes;
+  ceiling_ = first_room(from_) - CodeWriter::kBridgeBytes;
   set_.code.set_ceiling(ceiling_, *this);
   if (!thread_.start()) {
     set_.code.lift_ceiling();
@@ -163,7 +163,7 @@ std::size_t SecondPart::cut() {
 }
 
 void SecondPart::set_ceiling() {
-  ceiling_ = first_room(at_.load(std::memory_order_acquire)) - CodeWriter::kJumpBytes;
+  ceiling_ = first_room(at_.load(std::memory_order_acquire)) - CodeWriter::kBridgeBytes;
   set_.code.set_ceiling(ceiling_, *this);
 }
 

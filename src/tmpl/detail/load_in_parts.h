@@ -3,7 +3,7 @@
 // no variable but $) near its middle. A second thread compiles from there to
 // the end, writing its code straight into the room above the first part's,
 // while the loading thread compiles up to there. When that one gets there at
-// the top level, it takes in the second part: the first part's code jumps to
+// the top level, it takes in the second part: the first part's code bridges to
 // the second's, the second's variable links and pool follow the first's,
 // and the main template goes on from the end of the text.
 //
@@ -11,8 +11,8 @@
 // there were none: the cut was not at the top level after all, the second
 // part failed or holds a definition, or the first part's code outgrew its
 // room. So what is loaded, and every error, is always that of reading the
-// template in one go; only the code's layout differs (the jump, and links
-// written as wide numbers).
+// template in one go; only the code's layout differs (the bridge, and
+// links written as wide numbers).
 #pragma once
 
 #include <atomic>
@@ -31,6 +31,13 @@ namespace tmpl::detail {
 
 // Templates of this many bytes and more are loaded in two parts.
 inline constexpr std::size_t kLoadInPartsFromBytes = std::size_t{1} << 20;
+
+// The room a part's code gets, for `text_bytes` of the template: more than
+// a template's code takes as a rule (about one and a half bytes per byte),
+// though less than the most it can take. Only the pages written take memory.
+inline std::size_t part_room(std::size_t text_bytes) {
+  return text_bytes * 4 + 4096;
+}
 
 // Where to cut `text`: the opening of an action that seems to stand at the
 // top level, at or after byte `from`; npos when there seems to be none. A

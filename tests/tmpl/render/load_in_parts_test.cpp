@@ -21,11 +21,11 @@ namespace {
 
 // What a load gives: its error, or what rendering it against the sample
 // model writes and its error.
-std::string outcome(const std::string& text, const LoadWay& way) {
+std::string outcome(const std::string& text, const LoadWay& way, const RenderLimits& limits = {}) {
   base::Result<std::shared_ptr<const TemplateSet>> loaded = build_template_set("t.tmpl", text, way);
   if (!loaded) return "load: " + loaded.error().text;
   StringSink sink;
-  Evaluator evaluator(*loaded.value(), sink, RenderLimits{});
+  Evaluator evaluator(*loaded.value(), sink, limits);
   base::Status rendered = evaluator.run(sample::model());
   return sink.str() + "|" + (rendered ? "" : rendered.error().text);
 }
@@ -53,7 +53,7 @@ TEST_P(LoadInPartsTest, LoadsAsInOneGoWhereverCut) {
   const std::string& text = GetParam().text;
   const std::string expected = outcome(text, kOneGo);
   for (std::size_t at = 0; at <= text.size(); ++at) {
-    EXPECT_EQ(outcome(text, cut_at(at, Compiler::code_room(at))), expected) << "cut at " << at;
+    EXPECT_EQ(outcome(text, cut_at(at, part_room(at))), expected) << "cut at " << at;
   }
 }
 
@@ -62,7 +62,7 @@ TEST_P(LoadInPartsTest, LoadsAsInOneGoWhenTheFirstPartOutgrowsItsRoom) {
   const std::string& text = GetParam().text;
   const std::string expected = outcome(text, kOneGo);
   for (std::size_t at = 0; at <= text.size(); ++at) {
-    EXPECT_EQ(outcome(text, cut_at(at, CodeWriter::kJumpBytes + at / 4)), expected)
+    EXPECT_EQ(outcome(text, cut_at(at, CodeWriter::kBridgeBytes + at / 4)), expected)
         << "cut at " << at;
   }
 }
@@ -102,6 +102,25 @@ const PartsCase kCases[] = {
     {"nested ranges", "{{range .SbcData}}{{range $.SrxData}}{{.Idx}}{{end}}{{end}}{{.Client}}"},
 };
 INSTANTIATE_TEST_SUITE_P(Templates, LoadInPartsTest, testing::ValuesIn(kCases));
+
+// The bounds of a rendering meet it at the same point: passing from the
+// first part's code to the second's costs no work or step.
+TEST(LoadInPartsBoundsTest, MeetsEveryBoundWhereTheOneGoLoadDoes) {
+  const std::string text = "a{{.Client}}b{{range .SbcData}}{{.Idx}}{{end}}c{{$.ASN}}d{{.Client}}e";
+  for (std::size_t at = text.find("{{"); at != std::string::npos; at = text.find("{{", at + 1)) {
+    const LoadWay in_parts = cut_at(at, part_room(at));
+    for (std::uint64_t bound = 0; bound < 400; ++bound) {
+      RenderLimits work;
+      work.max_work = bound;
+      RenderLimits steps;
+      steps.max_steps = bound;
+      EXPECT_EQ(outcome(text, in_parts, work), outcome(text, kOneGo, work))
+          << "cut at " << at << ", work bound " << bound;
+      EXPECT_EQ(outcome(text, in_parts, steps), outcome(text, kOneGo, steps))
+          << "cut at " << at << ", step bound " << bound;
+    }
+  }
+}
 
 // Where the loader cuts: the first action at the top level from the given
 // byte on, past comments; nowhere after a top-level declaration, or in a
@@ -150,7 +169,7 @@ TEST(LoadInPartsTest, TakesALargeTemplateInTwoParts) {
   ASSERT_NE(cut, std::string_view::npos);
   base::Result<std::shared_ptr<const TemplateSet>> in_parts = build_template_set("t.tmpl", text);
   ASSERT_TRUE(in_parts) << in_parts.error().text;
-  EXPECT_GT(in_parts.value()->code.size(), Compiler::code_room(cut));
+  EXPECT_GT(in_parts.value()->code.size(), part_room(cut));
   EXPECT_EQ(outcome(text, LoadWay{}), outcome(text, kOneGo));
 }
 
