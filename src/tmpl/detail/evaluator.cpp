@@ -68,8 +68,8 @@ Word word_at(std::string_view s, std::size_t at) {
 
 // Whether two names are the same. Names are short: comparing them here a
 // word at a time (the last word overlapping the one before) costs less
-// than a call of memcmp.
-bool same_name(std::string_view a, std::string_view b) {
+// than a call of memcmp, and inlined it costs less than a call of itself.
+[[gnu::always_inline]] inline bool same_name(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
   if (n >= 8) {
@@ -120,6 +120,21 @@ Member find_member(const RecordType& type, std::string_view name, std::uint8_t& 
 }
 
 }  // namespace
+
+// The field of `type` called `name`, or -1 when none is (a method, or no
+// member, which find_member() tells apart), for a name whose hint did not
+// tell: learns the hint as find_member() would.
+int Evaluator::find_field(const RecordType& type, std::string_view name, std::uint8_t& hint) {
+  const std::size_t fields = type.fields.size();
+  std::size_t i = 0;
+  while (i < fields && !same_name(type.fields[i], name)) ++i;
+  if (i == fields) return -1;
+  if (i < 255) {
+    std::atomic_ref<std::uint8_t>(hint).store(static_cast<std::uint8_t>(i + 1),
+                                              std::memory_order_relaxed);
+  }
+  return static_cast<int>(i);
+}
 
 Evaluator::Evaluator(const TemplateSet& set, Sink& sink, const RenderLimits& limits)
     : set_(set),
@@ -576,40 +591,98 @@ bool Evaluator::room_for_call(Element at, std::size_t count) {
 }
 
 // Selects the field names of a chain one after the other, starting at the
-// value on top of the stack. A method among them is called; the last one,
-// when the chain is called with arguments, is left pending for them. An
-// absent value gives absent all along the chain. The chain's value goes on
-// the stack, or with `then_print` is printed as a Print instruction would.
+// value on top of the stack or in a slot. A method among them is called;
+// the last one, when the chain is called with arguments, is left pending
+// for them. An absent value gives absent all along the chain. The chain's
+// value goes on the stack, or with `then_print` is printed as a Print
+// instruction would.
+//
+// Most chains are record fields all along: those are walked here by
+// pointer, without copying a Value or taking the start off the stack. Any
+// other step (a method, an absent or non-record value, a name that is not
+// a field, the called last name) hands the rest of the chain, from that
+// step on, to walk_chain(), which does everything.
 bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print) {
   CodeReader in(operands);
   const Element at{Element::Kind::Operand, pos};
   current_ = at;
   const std::size_t receiver = in.size();
-  const std::uint32_t names_at = in.u32();
+  const char* name = set_.text.data() + in.u32() + 1;
+  const std::size_t count = in.size();
+  const bool called = in.u32() != kNotCalled;
+  in.u8();   // final
+  in.u32();  // skip
+  if (!charge_work(at, count)) return false;
+  const Value* current = receiver == 0 ? &stack_.top() : &slot(receiver - 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (current->kind() != Kind::Record) return walk_chain(operands, pos, then_print, i, current);
+    CodeReader next = in;
+    const std::size_t length = next.size();
+    std::uint8_t& hint = *next.hint_byte();
+    const RecordData& record = ValueAccess::record(*current);
+    const RecordType& type = *record.type;
+    const std::string_view step(name, length);
+    const std::size_t hinted = std::atomic_ref<std::uint8_t>(hint).load(std::memory_order_relaxed);
+    // The hint's member, or past every field when there is none (0 - 1).
+    const std::size_t member = hinted - 1;
+    const int field = member < type.fields.size() && same_name(type.fields[member], step)
+                          ? static_cast<int>(member)
+                          : find_field(type, step, hint);
+    if (field < 0 || (called && i + 1 == count)) {
+      return walk_chain(operands, pos, then_print, i, current);
+    }
+    in = next;
+    name += length + 1;
+    current = &record.fields[static_cast<std::size_t>(field)];
+  }
+  pc_ = in.at();
+  if (then_print) {
+    if (!print_chain(pos, *current)) return false;
+    if (receiver == 0) stack_.drop();
+    return true;
+  }
+  if (receiver != 0) {
+    stack_.push(*current);
+    return true;
+  }
+  // The field may live in the record on top: copied out before that goes.
+  Value value = *current;
+  stack_.top() = std::move(value);
+  return true;
+}
+
+// The chain of the instruction whose operands start at `operands`, from its
+// step `i` on, `current` being the value reached before that step.
+bool Evaluator::walk_chain(const std::uint8_t* operands, std::uint32_t pos, bool then_print,
+                           std::size_t i, const Value* current) {
+  CodeReader in(operands);
+  const Element at{Element::Kind::Operand, pos};
+  const bool from_stack = in.size() == 0;
+  const char* name = set_.text.data() + in.u32() + 1;
   const std::size_t count = in.size();
   const std::uint32_t call = in.u32();
   const bool final = in.u8() != 0;
   const std::uint32_t skip = in.u32();
+  for (std::size_t done = 0; done < i; ++done) {
+    name += in.size() + 1;
+    in.hint_byte();
+  }
   const bool called = call != kNotCalled;
-  if (!charge_work(at, count)) return false;
   // `current` views the value reached so far; what keeps it alive is the
   // slot, `start` (the value taken off the stack) or `held` (a method's
   // result).
   Value start;
-  const Value* current = nullptr;
-  if (receiver == 0) {
+  if (from_stack) {
+    const bool at_start = current == &stack_.top();
     start = stack_.pop();
-    current = &start;
-  } else {
-    current = &slot(receiver - 1);
+    if (at_start) current = &start;
   }
   Value held;
-  std::size_t name_at = names_at;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     const std::size_t length = in.size();
     std::uint8_t& hint = *in.hint_byte();
-    const std::string_view name = text_at(name_at + 1, length);
-    name_at += 1 + length;
+    const std::string_view step(name, length);
+    name += 1 + length;
     const bool last = i + 1 == count;
     if (current->is_absent()) {
       for (++i; i < count; ++i) {
@@ -627,10 +700,10 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
     }
     if (current->kind() == Kind::Record) {
       const RecordData& record = ValueAccess::record(*current);
-      const Member member = find_member(*record.type, name, hint);
+      const Member member = find_member(*record.type, step, hint);
       if (member.field >= 0) {
         if (last && called) {
-          return fail_not_method(at, name);
+          return fail_not_method(at, step);
         }
         current = &record.fields[static_cast<std::size_t>(member.field)];
         continue;
@@ -653,7 +726,7 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
         continue;
       }
     }
-    return fail_no_field(at, name, *current);
+    return fail_no_field(at, step, *current);
   }
   pc_ = in.at();
   if (then_print) return print_chain(pos, *current);

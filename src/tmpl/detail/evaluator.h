@@ -58,7 +58,13 @@ class Evaluator {
   bool print(Element at, const Value& value);
   bool call(Element at, std::uint32_t definition);
   bool steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print);
+  // What steps() leaves to slower code: a chain from its step `i` on.
+  [[gnu::noinline]] bool walk_chain(const std::uint8_t* operands, std::uint32_t pos,
+                                    bool then_print, std::size_t i, const Value* current);
   bool print_chain(std::uint32_t pos, const Value& value);
+  // A field whose hint did not tell where it is.
+  [[gnu::noinline]] int find_field(const RecordType& type, std::string_view name,
+                                   std::uint8_t& hint);
   // The failures of a chain, kept out of its loop.
   [[gnu::cold, gnu::noinline]] bool fail_not_method(Element at, std::string_view name);
   [[gnu::cold, gnu::noinline]] bool fail_arg_count(Element at, const Method& method,
@@ -93,10 +99,11 @@ class Evaluator {
 
   // Output: pieces shorter than kDirectWriteBytes gather in the buffer,
   // which goes to the sink once it holds kBufferBytes; longer texts go to
-  // the sink directly.
+  // the sink directly. Inlined wherever it is used: most instructions end
+  // in it, and as a call it cost more than its own work.
   static constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
   static constexpr std::size_t kDirectWriteBytes = std::size_t{4} * 1024;
-  bool emit(Element at, std::string_view text) {
+  [[gnu::always_inline]] bool emit(Element at, std::string_view text) {
     if (!charge_work(at, text.size())) return false;
     if (text.size() >= kDirectWriteBytes) return write_direct(text);
     buffer_.append(text);
