@@ -175,24 +175,27 @@ Evaluator::Outcome Evaluator::execute() {
   slots_[0] = root_;
   slots_[1] = root_;
   frames_.push_back(Frame{nullptr, 0, set_.main});
-  pc_ = set_.code.data() + main.entry;
   const std::uint8_t* const code = set_.code.data();
+  // The next instruction, in a local that can stay in a register: pc_
+  // holds it only for the calls that read or move it (chains and
+  // sub-template calls).
+  const std::uint8_t* pc = code + main.entry;
   for (;;) {
-    CodeReader in(pc_);
+    CodeReader in(pc);
     const Op op = in.op();
     work_ += kInstructionWork;
     switch (op) {
       case Op::Text: {
         const std::uint32_t pos = in.u32();
         const std::size_t length = in.size();
-        pc_ = in.at();
+        pc = in.at();
         const Element at{Element::Kind::Text, pos, static_cast<std::uint32_t>(length)};
         if (!count_step(at) || !emit(at, text_at(pos, length))) return Outcome::Failed;
         continue;
       }
       case Op::Print: {
         const Element at{Element::Kind::Command, in.u32()};
-        pc_ = in.at();
+        pc = in.at();
         if (!count_step(at)) return Outcome::Failed;
         const Value value = stack_.pop();
         if (!(print(at, value))) return Outcome::Failed;
@@ -201,7 +204,7 @@ Evaluator::Outcome Evaluator::execute() {
       case Op::PrintInt: {
         const Element at{Element::Kind::Token, in.u32()};
         const std::int64_t value = in.z();
-        pc_ = in.at();
+        pc = in.at();
         char digits[24];
         const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
         if (!count_step(at) ||
@@ -212,50 +215,50 @@ Evaluator::Outcome Evaluator::execute() {
       }
       case Op::Discard: {
         const Element at{Element::Kind::Command, in.u32()};
-        pc_ = in.at();
+        pc = in.at();
         if (!count_step(at)) return Outcome::Failed;
         stack_.drop();
         continue;
       }
       case Op::Step: {
         const Element at{Element::Kind::Action, in.u32()};
-        pc_ = in.at();
+        pc = in.at();
         if (!(count_step(at))) return Outcome::Failed;
         continue;
       }
       case Op::Jump:
-        pc_ = code + in.u32();
+        pc = code + in.u32();
         continue;
       case Op::JumpIfFalse: {
         const std::uint32_t target = in.u32();
-        pc_ = in.at();
+        pc = in.at();
         const bool truth = stack_.pop().truth();
-        if (!truth) pc_ = code + target;
+        if (!truth) pc = code + target;
         continue;
       }
       case Op::WithArm: {
         const std::size_t dot = in.size();
         const std::uint32_t target = in.u32();
-        pc_ = in.at();
+        pc = in.at();
         Value value = stack_.pop();
         if (value.truth()) {
           slot(dot) = std::move(value);
         } else {
-          pc_ = code + target;
+          pc = code + target;
         }
         continue;
       }
       case Op::Unset: {
         const std::size_t from = in.size();
         const std::size_t to = in.size();
-        pc_ = in.at();
+        pc = in.at();
         for (std::size_t i = from; i < to; ++i) slot(i) = ValueAccess::unset();
         work_ += to - from;
         continue;
       }
       case Op::RangeCheck: {
         const Element at{Element::Kind::Command, in.u32()};
-        pc_ = in.at();
+        pc = in.at();
         current_ = at;
         const Value& over = stack_.top();
         if (over.kind() == Kind::List || over.is_absent()) continue;
@@ -267,11 +270,11 @@ Evaluator::Outcome Evaluator::execute() {
       case Op::RangeStart: {
         const std::size_t state = in.size();
         const std::uint32_t target = in.u32();
-        pc_ = in.at();
+        pc = in.at();
         const bool empty = ValueAccess::items(stack_.top()).empty();
         slot(state) = stack_.pop();
         slot(state + 1) = Value::integer(0);
-        if (empty) pc_ = code + target;
+        if (empty) pc = code + target;
         continue;
       }
       case Op::RangeNext: {
@@ -280,13 +283,13 @@ Evaluator::Outcome Evaluator::execute() {
         const std::size_t dot = in.size();
         const std::uint8_t decls = in.u8();
         const std::uint32_t target = in.u32();
-        pc_ = in.at();
+        pc = in.at();
         current_ = at;
         if (!charge_work(at, 0)) return Outcome::Failed;
         const std::span<const Value> items = ValueAccess::items(slot(state));
         const auto next = static_cast<std::size_t>(slot(state + 1).as_int());
         if (next >= items.size()) {
-          pc_ = code + target;
+          pc = code + target;
           continue;
         }
         slot(state + 1) = Value::integer(static_cast<std::int64_t>(next + 1));
@@ -300,6 +303,7 @@ Evaluator::Outcome Evaluator::execute() {
         const std::uint32_t definition = in.u32();
         pc_ = in.at();
         if (!count_step(at) || !call(at, definition)) return Outcome::Failed;
+        pc = pc_;
         continue;
       }
       case Op::Return: {
@@ -308,17 +312,17 @@ Evaluator::Outcome Evaluator::execute() {
         slots_.resize(frame.slot_base);
         memory_.release(sizeof(Frame));
         if (frames_.empty()) return Outcome::Done;
-        pc_ = frame.return_to;
+        pc = frame.return_to;
         continue;
       }
       case Op::LoadSlot:
         stack_.push(slot(in.size()));
-        pc_ = in.at();
+        pc = in.at();
         continue;
       case Op::LoadVar: {
         const Element at{Element::Kind::Operand, in.u32()};
         const auto link = static_cast<std::uint32_t>(in.v());
-        pc_ = in.at();
+        pc = in.at();
         const Value* value = variable(link);
         if (value == nullptr) {
           fail(at,
@@ -330,12 +334,12 @@ Evaluator::Outcome Evaluator::execute() {
       }
       case Op::BindSlot:
         slot(in.size()) = stack_.top();
-        pc_ = in.at();
+        pc = in.at();
         continue;
       case Op::AssignVar: {
         const Element at{Element::Kind::Token, in.u32()};
         const auto link = static_cast<std::uint32_t>(in.v());
-        pc_ = in.at();
+        pc = in.at();
         Value* value = const_cast<Value*>(variable(link));
         if (value == nullptr) {
           fail(at, "undefined variable: " + element_text(set_.text, at));
@@ -345,36 +349,36 @@ Evaluator::Outcome Evaluator::execute() {
         continue;
       }
       case Op::Pop:
-        pc_ = in.at();
+        pc = in.at();
         stack_.drop();
         continue;
       case Op::PushNil:
-        pc_ = in.at();
+        pc = in.at();
         stack_.push(Value());
         continue;
       case Op::PushBool:
         stack_.push(Value::boolean(in.u8() != 0));
-        pc_ = in.at();
+        pc = in.at();
         continue;
       case Op::PushInt:
         stack_.push(Value::integer(in.z()));
-        pc_ = in.at();
+        pc = in.at();
         continue;
       case Op::PushFloat:
         stack_.push(Value::real(in.f64()));
-        pc_ = in.at();
+        pc = in.at();
         continue;
       case Op::PushText: {
         const std::uint32_t offset = in.u32();
         const std::size_t length = in.size();
-        pc_ = in.at();
+        pc = in.at();
         stack_.push(ValueAccess::borrowed_text(text_at(offset, length)));
         continue;
       }
       case Op::PushPooled: {
         const std::uint32_t offset = in.u32();
         const std::size_t length = in.size();
-        pc_ = in.at();
+        pc = in.at();
         stack_.push(ValueAccess::borrowed_text(pooled_at(offset, length)));
         continue;
       }
@@ -382,13 +386,14 @@ Evaluator::Outcome Evaluator::execute() {
       case Op::PrintSteps: {
         const std::uint32_t pos = in.u32();
         if (!steps(in.at(), pos, op == Op::PrintSteps)) return Outcome::Failed;
-      }
+        pc = pc_;
         continue;
+      }
       case Op::ArgInt: {
         const Element at{Element::Kind::Token, in.u32()};
         const std::size_t index = in.size();
         const std::int64_t value = in.z();
-        pc_ = in.at();
+        pc = in.at();
         if (!(method_number(at, index, static_cast<double>(value), value, true)))
           return Outcome::Failed;
         continue;
@@ -399,7 +404,7 @@ Evaluator::Outcome Evaluator::execute() {
         const double value = in.f64();
         const bool whole = in.u8() != 0;
         const std::int64_t int_value = in.z();
-        pc_ = in.at();
+        pc = in.at();
         if (!(method_number(at, index, value, int_value, whole))) return Outcome::Failed;
         continue;
       }
@@ -407,7 +412,7 @@ Evaluator::Outcome Evaluator::execute() {
         const Element at{Element::Kind::Token, in.u32()};
         const std::size_t index = in.size();
         const bool value = in.u8() != 0;
-        pc_ = in.at();
+        pc = in.at();
         if (!(method_constant(at, index, Value::boolean(value), value ? "true" : "false")))
           return Outcome::Failed;
         continue;
@@ -418,7 +423,7 @@ Evaluator::Outcome Evaluator::execute() {
         const std::size_t index = in.size();
         const std::uint32_t offset = in.u32();
         const std::size_t length = in.size();
-        pc_ = in.at();
+        pc = in.at();
         const std::string_view text =
             op == Op::ArgText ? text_at(offset, length) : pooled_at(offset, length);
         const std::string written = element_text(set_.text, at);
@@ -429,7 +434,7 @@ Evaluator::Outcome Evaluator::execute() {
       case Op::ArgNil: {
         const Element at{Element::Kind::Token, in.u32()};
         const std::size_t index = in.size();
-        pc_ = in.at();
+        pc = in.at();
         const Kind param = pending_.back().method->params[index];
         fail(at, nil_for(param));
         return Outcome::Failed;
@@ -437,14 +442,14 @@ Evaluator::Outcome Evaluator::execute() {
       case Op::ArgCheck: {
         const Element at{Element::Kind::Operand, in.u32()};
         const std::size_t index = in.size();
-        pc_ = in.at();
+        pc = in.at();
         if (!(check_method_arg(at, index))) return Outcome::Failed;
         continue;
       }
       case Op::FormatCheck: {
         const std::uint32_t pos = in.u32();
         const auto form = static_cast<FormatArg>(in.u8());
-        pc_ = in.at();
+        pc = in.at();
         if (stack_.top().kind() == Kind::Text) continue;
         fail_format(pos, form);
         return Outcome::Failed;
@@ -453,7 +458,7 @@ Evaluator::Outcome Evaluator::execute() {
         const Element at{Element::Kind::Operand, in.u32()};
         const std::size_t args = in.size();
         const bool final = in.u8() != 0;
-        pc_ = in.at();
+        pc = in.at();
         if (!(call_method(at, args, final))) return Outcome::Failed;
         continue;
       }
@@ -462,7 +467,7 @@ Evaluator::Outcome Evaluator::execute() {
         const auto fn = static_cast<Builtin>(in.u8());
         const std::size_t args = in.size();
         const bool final = in.u8() != 0;
-        pc_ = in.at();
+        pc = in.at();
         if (!(call_builtin(at, fn, args, final))) return Outcome::Failed;
         continue;
       }
@@ -470,7 +475,7 @@ Evaluator::Outcome Evaluator::execute() {
         const bool is_or = in.u8() != 0;
         const bool final = in.u8() != 0;
         const std::uint32_t target = in.u32();
-        pc_ = in.at();
+        pc = in.at();
         if (stack_.top().truth() != is_or) {
           stack_.drop();
           continue;
@@ -480,13 +485,13 @@ Evaluator::Outcome Evaluator::execute() {
           Value decided = stack_.pop();
           stack_.top() = std::move(decided);
         }
-        pc_ = code + target;
+        pc = code + target;
         continue;
       }
       case Op::Guard: {
         const std::uint32_t pos = in.u32();
         const bool armed = in.u8() != 0;
-        pc_ = in.at();
+        pc = in.at();
         if (!armed) continue;
         const Element at{Element::Kind::Operand, pos};
         fail(at, "can't give argument to non-function " + element_text(set_.text, at));
