@@ -206,6 +206,20 @@ void format_operand(TextBuilder& out, const Value& v, char32_t verb, const Direc
   format_nested(out, v, verb, d);
 }
 
+void format_plain(TextBuilder& out, const Value& v, char32_t verb) {
+  if (v.kind() == Kind::Text && (verb == 's' || verb == 'v')) {
+    out.append(v.as_text());
+    return;
+  }
+  if (v.kind() == Kind::Int && (verb == 'd' || verb == 'v')) {
+    char buf[24];
+    out.append(
+        buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v.as_int()).ptr - buf));
+    return;
+  }
+  format_operand(out, v, verb, Directive{});
+}
+
 void print_value(TextBuilder& out, const Value& v) {
   switch (v.kind()) {
     case Kind::Absent:

@@ -183,7 +183,7 @@ class DirectiveParser {
     const char verb = peek();
     if (verb < 'a' || verb > 'z') return false;
     ++pos_;
-    format_operand(out_, args_[next_arg_++], static_cast<unsigned char>(verb), Directive{});
+    format_plain(out_, args_[next_arg_++], static_cast<unsigned char>(verb));
     return true;
   }
 
