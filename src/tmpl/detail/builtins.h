@@ -60,6 +60,12 @@ struct BuiltinContext {
 // len: want 1 got 2" or "error calling index: index out of range: 5".
 base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args, BuiltinContext& context);
 
+// The result of `fn` when a glance at its arguments gives it: len of a text
+// or a list, eq and ne of two integers or two texts, not. False when
+// apply_builtin() has to run instead (it also gives every error). Builds
+// nothing, so it needs no bounds.
+bool apply_at_once(Builtin fn, std::span<const Value> args, Value& result);
+
 // The same without bounds.
 base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args);
 

@@ -863,6 +863,13 @@ bool Evaluator::call_builtin(Element at, Builtin fn, std::size_t args, bool fina
     for (const Value& value : values) bytes += value.as_text().size();
     if (!charge_work(at, bytes)) return false;
   }
+  if (Value result; apply_at_once(fn, values, result)) {
+    // Checked at the same point as below, where the call's bytes are charged.
+    if (!charge_work(at, 0)) return false;
+    stack_.truncate(first);
+    stack_.push(std::move(result));
+    return true;
+  }
   BuiltinContext context;
   context.account = &memory_;
   context.max_bytes = limits_.max_work - std::min(work_, limits_.max_work);
