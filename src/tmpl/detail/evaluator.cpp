@@ -129,6 +129,7 @@ int Evaluator::find_field(const RecordType& type, std::string_view name, std::ui
   std::size_t i = 0;
   while (i < fields && !same_name(type.fields[i], name)) ++i;
   if (i == fields) return -1;
+  fields_->remember(type, name, i);
   if (i < 255) {
     std::atomic_ref<std::uint8_t>(hint).store(static_cast<std::uint8_t>(i + 1),
                                               std::memory_order_relaxed);
@@ -147,6 +148,7 @@ Evaluator::Evaluator(const TemplateSet& set, Sink& sink, const RenderLimits& lim
 base::Status Evaluator::run(const Value& data) {
   try {
     buffer_.allocate(kBufferBytes + kDirectWriteBytes);
+    fields_ = std::make_unique<FieldMemo>();
     root_ = data;
     execute();  // a failure sets failed_ and error_
   } catch (const std::bad_alloc&) {
@@ -630,9 +632,17 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
     const std::size_t hinted = std::atomic_ref<std::uint8_t>(hint).load(std::memory_order_relaxed);
     // The hint's member, or past every field when there is none (0 - 1).
     const std::size_t member = hinted - 1;
-    const int field = member < type.fields.size() && same_name(type.fields[member], step)
-                          ? static_cast<int>(member)
-                          : find_field(type, step, hint);
+    int field = -1;
+    if (member < type.fields.size() && same_name(type.fields[member], step)) {
+      field = static_cast<int>(member);
+    } else if (field = fields_->find(type, step); field >= 0) {
+      if (field < 255) {
+        std::atomic_ref<std::uint8_t>(hint).store(static_cast<std::uint8_t>(field + 1),
+                                                  std::memory_order_relaxed);
+      }
+    } else {
+      field = find_field(type, step, hint);
+    }
     if (field < 0 || (called && i + 1 == count)) {
       return walk_chain(operands, pos, then_print, i, current);
     }

@@ -6,8 +6,11 @@
 // shared and only read.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +30,78 @@ namespace tmpl::detail {
 // Sub-template calls may nest this deep; one more fails with "exceeded
 // maximum template depth (100000)".
 inline constexpr std::uint32_t kMaxTemplateDepth = 100000;
+
+// Which field of a record type a name stands for, as one rendering has
+// learnt it. The hint byte of each name in the code remembers the same, but
+// a long template reaches most of its names once, before their hint is
+// learnt; the same few names of the same few types come back all over it,
+// and are remembered here. A name of up to 16 bytes is kept whole (its
+// first and last eight, which overlap), so that a matching entry is that
+// name; a longer one is compared again before its entry is trusted. Names
+// whose entries fall on one slot take it from each other and are looked
+// up again.
+class FieldMemo {
+ public:
+  // The field remembered for `name` in `type`, or -1.
+  [[gnu::always_inline]] int find(const RecordType& type, std::string_view name) const {
+    const Entry key = key_of(type, name);
+    const Entry& entry = entries_[slot_of(key)];
+    if (!entry.same_key(key)) return -1;
+    if (name.size() > 16 && type.fields[entry.field] != name) return -1;
+    return static_cast<int>(entry.field);
+  }
+  void remember(const RecordType& type, std::string_view name, std::size_t field) {
+    Entry key = key_of(type, name);
+    key.field = static_cast<std::uint32_t>(field);
+    entries_[slot_of(key)] = key;
+  }
+
+ private:
+  // A name as remembered, and the field it stands for.
+  struct Entry {
+    const RecordType* type = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t field = 0;
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    bool same_key(const Entry& other) const {
+      return type == other.type && size == other.size && head == other.head && tail == other.tail;
+    }
+  };
+  static constexpr std::size_t kSlotBits = 7;
+
+  [[gnu::always_inline]] static Entry key_of(const RecordType& type, std::string_view name) {
+    Entry key{&type, static_cast<std::uint32_t>(name.size()), 0, 0, 0};
+    const char* bytes = name.data();
+    const std::size_t n = name.size();
+    if (n >= 8) {
+      key.head = load<std::uint64_t>(bytes);
+      key.tail = load<std::uint64_t>(bytes + n - 8);
+    } else if (n >= 4) {
+      key.head = load<std::uint32_t>(bytes);
+      key.tail = load<std::uint32_t>(bytes + n - 4);
+    } else if (n > 0) {
+      key.head = static_cast<unsigned char>(bytes[0]);
+      key.tail = std::uint64_t{static_cast<unsigned char>(bytes[n / 2])} << 8 |
+                 static_cast<unsigned char>(bytes[n - 1]);
+    }
+    return key;
+  }
+  template <typename Word>
+  static Word load(const char* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+  }
+  static std::size_t slot_of(const Entry& key) {
+    const std::uint64_t mixed =
+        (key.head ^ (key.tail * 31) ^ key.size ^ reinterpret_cast<std::uintptr_t>(key.type)) *
+        0x9E3779B97F4A7C15u;
+    return mixed >> (64 - kSlotBits);
+  }
+
+  std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
+};
 
 class Evaluator {
  public:
@@ -146,6 +221,7 @@ class Evaluator {
   std::uint64_t steps_left_;
   std::uint64_t work_ = 0;
   OutputBuffer buffer_;
+  std::unique_ptr<FieldMemo> fields_;  // on the heap: 4 KiB is much for a stack frame
   bool failed_ = false;
   base::Error error_;
   base::Error out_of_memory_;
