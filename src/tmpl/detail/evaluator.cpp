@@ -264,9 +264,7 @@ Evaluator::Outcome Evaluator::execute() {
         current_ = at;
         const Value& over = stack_.top();
         if (over.kind() == Kind::List || over.is_absent()) continue;
-        std::string description = "range can't iterate over ";
-        show_value(description, over);
-        fail(at, description);
+        fail_range_over(at, over);
         return Outcome::Failed;
       }
       case Op::RangeStart: {
@@ -327,8 +325,7 @@ Evaluator::Outcome Evaluator::execute() {
         pc = in.at();
         const Value* value = variable(link);
         if (value == nullptr) {
-          fail(at,
-               "undefined variable: " + element_text(set_.text, {Element::Kind::Token, at.pos()}));
+          fail_undefined_variable({Element::Kind::Token, at.pos()}, at);
           return Outcome::Failed;
         }
         stack_.push(*value);
@@ -344,7 +341,7 @@ Evaluator::Outcome Evaluator::execute() {
         pc = in.at();
         Value* value = const_cast<Value*>(variable(link));
         if (value == nullptr) {
-          fail(at, "undefined variable: " + element_text(set_.text, at));
+          fail_undefined_variable(at, at);
           return Outcome::Failed;
         }
         *value = stack_.top();
@@ -428,17 +425,14 @@ Evaluator::Outcome Evaluator::execute() {
         pc = in.at();
         const std::string_view text =
             op == Op::ArgText ? text_at(offset, length) : pooled_at(offset, length);
-        const std::string written = element_text(set_.text, at);
-        if (!(method_constant(at, index, ValueAccess::borrowed_text(text), written)))
-          return Outcome::Failed;
+        if (!method_text(at, index, text)) return Outcome::Failed;
         continue;
       }
       case Op::ArgNil: {
         const Element at{Element::Kind::Token, in.u32()};
         const std::size_t index = in.size();
         pc = in.at();
-        const Kind param = pending_.back().method->params[index];
-        fail(at, nil_for(param));
+        fail_nil_argument(at, index);
         return Outcome::Failed;
       }
       case Op::ArgCheck: {
@@ -495,29 +489,53 @@ Evaluator::Outcome Evaluator::execute() {
         const bool armed = in.u8() != 0;
         pc = in.at();
         if (!armed) continue;
-        const Element at{Element::Kind::Operand, pos};
-        fail(at, "can't give argument to non-function " + element_text(set_.text, at));
+        fail_not_function(Element{Element::Kind::Operand, pos});
         return Outcome::Failed;
       }
-      case Op::FailNotFunction: {
-        const Element at{Element::Kind::Operand, in.u32()};
-        fail(at, "can't give argument to non-function " + element_text(set_.text, at));
+      case Op::FailNotFunction:
+        fail_not_function(Element{Element::Kind::Operand, in.u32()});
         return Outcome::Failed;
-      }
       case Op::FailNil: {
         const Element at{Element::Kind::Token, in.u32()};
         fail(at, "nil is not a command");
         return Outcome::Failed;
       }
-      case Op::FailNoArgs: {
-        const Element at{Element::Kind::Token, in.u32()};
-        fail(at,
-             "wrong number of args for " + element_text(set_.text, at) + ": want at least 1 got 0");
+      case Op::FailNoArgs:
+        fail_no_arguments(Element{Element::Kind::Token, in.u32()});
         return Outcome::Failed;
-      }
     }
     return Outcome::Failed;
   }
+}
+
+// ---- failures of the loop, kept out of it ----
+
+void Evaluator::fail_range_over(Element at, const Value& over) {
+  std::string description = "range can't iterate over ";
+  show_value(description, over);
+  fail(at, description);
+}
+
+// `at` is reported; `written` is the variable as the template writes it.
+void Evaluator::fail_undefined_variable(Element written, Element at) {
+  fail(at, "undefined variable: " + element_text(set_.text, written));
+}
+
+void Evaluator::fail_nil_argument(Element at, std::size_t index) {
+  fail(at, nil_for(pending_.back().method->params[index]));
+}
+
+void Evaluator::fail_not_function(Element at) {
+  fail(at, "can't give argument to non-function " + element_text(set_.text, at));
+}
+
+void Evaluator::fail_no_arguments(Element at) {
+  fail(at, "wrong number of args for " + element_text(set_.text, at) + ": want at least 1 got 0");
+}
+
+// A text constant for a method parameter, `text` its value.
+bool Evaluator::method_text(Element at, std::size_t index, std::string_view text) {
+  return method_constant(at, index, ValueAccess::borrowed_text(text), element_text(set_.text, at));
 }
 
 // ---- instructions ----

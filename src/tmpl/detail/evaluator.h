@@ -128,6 +128,14 @@ class Evaluator {
   enum class Outcome : std::uint8_t { Done, Failed };
 
   Outcome execute();
+  // Failures of instructions, kept out of the loop.
+  [[gnu::cold, gnu::noinline]] void fail_range_over(Element at, const Value& over);
+  [[gnu::cold, gnu::noinline]] void fail_undefined_variable(Element written, Element at);
+  [[gnu::cold, gnu::noinline]] void fail_nil_argument(Element at, std::size_t index);
+  [[gnu::cold, gnu::noinline]] void fail_not_function(Element at);
+  [[gnu::cold, gnu::noinline]] void fail_no_arguments(Element at);
+  // Rare, and kept out of the loop for its text.
+  [[gnu::noinline]] bool method_text(Element at, std::size_t index, std::string_view text);
 
   // Instructions that take more than a few lines.
   bool print(Element at, const Value& value);
