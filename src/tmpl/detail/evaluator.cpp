@@ -653,6 +653,8 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
     int field = -1;
     if (member < type.fields.size() && same_name(type.fields[member], step)) {
       field = static_cast<int>(member);
+    } else if (hinted != 0 && member >= type.fields.size()) {
+      // A method, most likely: walk_chain() checks the hint again.
     } else if (field = fields_->find(type, step); field >= 0) {
       if (field < 255) {
         std::atomic_ref<std::uint8_t>(hint).store(static_cast<std::uint8_t>(field + 1),
