@@ -328,6 +328,21 @@ Evaluator::Outcome Evaluator::execute() {
           fail_undefined_variable({Element::Kind::Token, at.pos()}, at);
           return Outcome::Failed;
         }
+        if (chain_from_stack(pc)) {
+          // $x.Name: the chain starts at the variable itself, not at a copy
+          // pushed for it. The stack grows here all the same, as the push
+          // would have made it.
+          stack_.make_room();
+          CodeReader chain(pc);
+          const Op chain_op = chain.op();
+          work_ += kInstructionWork;
+          const std::uint32_t chain_pos = chain.u32();
+          if (!steps(chain.at(), chain_pos, chain_op == Op::PrintSteps, value)) {
+            return Outcome::Failed;
+          }
+          pc = pc_;
+          continue;
+        }
         stack_.push(*value);
         continue;
       }
@@ -627,7 +642,8 @@ bool Evaluator::room_for_call(Element at, std::size_t count) {
 // other step (a method, an absent or non-record value, a name that is not
 // a field, the called last name) hands the rest of the chain, from that
 // step on, to walk_chain(), which does everything.
-bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print) {
+bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print,
+                      const Value* variable) {
   CodeReader in(operands);
   const Element at{Element::Kind::Operand, pos};
   current_ = at;
@@ -638,9 +654,14 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
   in.u8();   // final
   in.u32();  // skip
   if (!charge_work(at, count)) return false;
-  const Value* current = receiver == 0 ? &stack_.top() : &slot(receiver - 1);
+  const Value* current = variable != nullptr ? variable
+                         : receiver == 0     ? &stack_.top()
+                                             : &slot(receiver - 1);
   for (std::size_t i = 0; i < count; ++i) {
-    if (current->kind() != Kind::Record) return walk_chain(operands, pos, then_print, i, current);
+    if (current->kind() != Kind::Record) {
+      if (variable != nullptr) stack_.push(*variable);
+      return walk_chain(operands, pos, then_print, i, current);
+    }
     CodeReader next = in;
     const std::size_t length = next.size();
     std::uint8_t& hint = *next.hint_byte();
@@ -664,6 +685,7 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
       field = find_field(type, step, hint);
     }
     if (field < 0 || (called && i + 1 == count)) {
+      if (variable != nullptr) stack_.push(*variable);
       return walk_chain(operands, pos, then_print, i, current);
     }
     in = next;
@@ -671,12 +693,13 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
     current = &record.fields[static_cast<std::size_t>(field)];
   }
   pc_ = in.at();
+  const bool on_stack = receiver == 0 && variable == nullptr;
   if (then_print) {
     if (!print_chain(pos, *current)) return false;
-    if (receiver == 0) stack_.drop();
+    if (on_stack) stack_.drop();
     return true;
   }
-  if (receiver != 0) {
+  if (!on_stack) {
     stack_.push(*current);
     return true;
   }

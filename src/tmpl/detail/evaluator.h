@@ -140,7 +140,18 @@ class Evaluator {
   // Instructions that take more than a few lines.
   bool print(Element at, const Value& value);
   bool call(Element at, std::uint32_t definition);
-  bool steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print);
+  // A chain that starts from the stack starts from `variable` instead when
+  // one is given: the variable that the instruction before it would have
+  // pushed.
+  bool steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print,
+             const Value* variable = nullptr);
+  // Whether the instruction at `at` is a chain that starts from the stack.
+  static bool chain_from_stack(const std::uint8_t* at) {
+    const auto op = static_cast<Op>(at[0]);
+    // The receiver operand, 0 for the stack, follows the opcode and the
+    // four bytes of the position.
+    return (op == Op::Steps || op == Op::PrintSteps) && at[5] == 0;
+  }
   // What steps() leaves to slower code: a chain from its step `i` on.
   [[gnu::noinline]] bool walk_chain(const std::uint8_t* operands, std::uint32_t pos,
                                     bool then_print, std::size_t i, const Value* current);

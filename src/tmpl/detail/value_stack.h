@@ -31,6 +31,10 @@ class ValueStack {
     if (size_ == capacity_) grow();
     items_[size_++] = std::move(value);
   }
+  // Room for one more push, as that push would make it.
+  void make_room() {
+    if (size_ == capacity_) grow();
+  }
   // Takes the top off the stack.
   Value pop() { return std::move(items_[--size_]); }
   // Drops the top.

@@ -82,6 +82,26 @@ const RenderCase kMissing[] = {
 };
 INSTANTIATE_TEST_SUITE_P(MissingFields, FieldsTest, testing::ValuesIn(kMissing));
 
+// A chain that starts at a variable walks the variable itself; every way
+// out of the walk gives what the chain of a pushed copy gives.
+const RenderCase kVariableChains[] = {
+    {"fields all along", "{{$m := .}}{{$m.SbcCurrent.Hostname}} {{$m.ASN}}", "sbc0-p.c.d 65001",
+     ""},
+    {"as an argument", "{{$m := .}}{{printf \"%s-%d\" $m.SbcCurrent.Ip4 $m.SbcCurrent.Idx}}",
+     "10.0.0.10/24-1", ""},
+    {"method with an argument", "{{$m := .}}{{$m.Inc 1}} {{2 | $m.Inc}}", "2 3", ""},
+    {"method in a loop", "{{range $i, $n := .SbcData}}{{$.Inc $i}}{{$n.Idx}} {{end}}", "11 22 ",
+     ""},
+    {"whole record", "{{$n := .SbcCurrent}}{{$n}}", kSbc0, ""},
+    {"missing field after a field", "{{$m := .}}{{$m.SbcCurrent.Nope}}", "",
+     error_at(1, 13, "$m.SbcCurrent.Nope", "can't evaluate field Nope in type nodeData")},
+    {"field of a text after fields", "{{$m := .}}{{$m.SbcCurrent.Hostname.X}}", "",
+     error_at(1, 13, "$m.SbcCurrent.Hostname.X", "can't evaluate field X in type string")},
+    {"method without its argument", "{{$m := .}}{{$m.Inc}}", "",
+     error_at(1, 13, "$m.Inc", "wrong number of args for Inc: want 1 got 0")},
+};
+INSTANTIATE_TEST_SUITE_P(VariableChains, FieldsTest, testing::ValuesIn(kVariableChains));
+
 const RenderCase kMethods[] = {
     {"method with an argument", "{{.Inc 1}} {{.Inc 0}} {{.Inc -1}}", "2 1 0", ""},
     {"piped argument", "{{1 | .Inc}} {{.Inc 1 | .Inc}}", "2 3", ""},
