@@ -192,7 +192,17 @@ Evaluator::Outcome Evaluator::execute() {
         const std::size_t length = in.size();
         pc = in.at();
         const Element at{Element::Kind::Text, pos, static_cast<std::uint32_t>(length)};
-        if (!count_step(at) || !emit(at, text_at(pos, length))) return Outcome::Failed;
+        if (!count_step(at)) return Outcome::Failed;
+        if (length <= OutputBuffer::kShortBytes &&
+            set_.text.size() - pos >= OutputBuffer::kShortBytes) {
+          // Most pieces of text are short, and the template's text goes on
+          // after them: see OutputBuffer::append_short().
+          if (!charge_work(at, length)) return Outcome::Failed;
+          buffer_.append_short(text_at(pos, length));
+          if (buffer_.size() >= kBufferBytes && !write_buffer()) return Outcome::Failed;
+          continue;
+        }
+        if (!emit(at, text_at(pos, length))) return Outcome::Failed;
         continue;
       }
       case Op::Print: {
