@@ -577,8 +577,11 @@ bool Evaluator::print(Element at, const Value& value) {
     case Kind::Absent:
       return emit(at, "<no value>");
     default:
-      break;
+      return print_built(at, value);
   }
+}
+
+bool Evaluator::print_built(Element at, const Value& value) {
   TextBuilder out(&memory_, limits_.max_work - std::min(work_, limits_.max_work), &stack_room_);
   print_value(out, value);
   if (out.failed()) return build_failed(at, out.failure());

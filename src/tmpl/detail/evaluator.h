@@ -139,6 +139,8 @@ class Evaluator {
 
   // Instructions that take more than a few lines.
   bool print(Element at, const Value& value);
+  // A value that print() writes through a builder (records, lists, ...).
+  [[gnu::noinline]] bool print_built(Element at, const Value& value);
   bool call(Element at, std::uint32_t definition);
   // A chain that starts from the stack starts from `variable` instead when
   // one is given: the variable that the instruction before it would have
