@@ -302,26 +302,6 @@ base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args) {
   return apply_builtin(fn, args, unbounded);
 }
 
-bool reads_whole_texts(Builtin fn) {
-  switch (fn) {
-    case Builtin::Html:
-    case Builtin::Js:
-    case Builtin::Urlquery:
-    case Builtin::Print:
-    case Builtin::Printf:
-    case Builtin::Println:
-    case Builtin::Eq:
-    case Builtin::Ne:
-    case Builtin::Lt:
-    case Builtin::Le:
-    case Builtin::Gt:
-    case Builtin::Ge:
-      return true;
-    default:
-      return false;
-  }
-}
-
 base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args,
                                   BuiltinContext& context) {
   const Arity arity = arity_of(fn);

@@ -70,7 +70,26 @@ bool apply_at_once(Builtin fn, std::span<const Value> args, Value& result);
 base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args);
 
 // Whether `fn` reads every byte of its text arguments (printing, escaping,
-// comparing), so that its work grows with their size.
-bool reads_whole_texts(Builtin fn);
+// comparing), so that its work grows with their size. Asked at every call
+// of a built-in: inline.
+inline bool reads_whole_texts(Builtin fn) {
+  switch (fn) {
+    case Builtin::Html:
+    case Builtin::Js:
+    case Builtin::Urlquery:
+    case Builtin::Print:
+    case Builtin::Printf:
+    case Builtin::Println:
+    case Builtin::Eq:
+    case Builtin::Ne:
+    case Builtin::Lt:
+    case Builtin::Le:
+    case Builtin::Gt:
+    case Builtin::Ge:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace tmpl::detail

@@ -40,6 +40,17 @@ TEST(Printf, CopiesTextAndPercent) {
   });
 }
 
+// Text of every length up to past where the search for '%' goes on by
+// find() (16 bytes on), before, between and after directives.
+TEST(Printf, CopiesTextOfEveryLengthAroundDirectives) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string text(length, 'x');
+    std::string out;
+    format_printf(out, text + "%d" + text + "%s%%" + text, std::vector<Value>{I(7), T("s")});
+    EXPECT_EQ(out, text + "7" + text + "s%" + text) << length;
+  }
+}
+
 TEST(Printf, FormatsIntegers) {
   expect_all({
       {"%d", {I(42)}, "42"},
