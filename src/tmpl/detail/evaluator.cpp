@@ -177,6 +177,7 @@ Evaluator::Outcome Evaluator::execute() {
   slots_[0] = root_;
   slots_[1] = root_;
   frames_.push_back(Frame{nullptr, 0, set_.main});
+  frame_slots_ = slots_.data();
   const std::uint8_t* const code = set_.code.data();
   // The next instruction, in a local that can stay in a register: pc_
   // holds it only for the calls that read or move it (chains and
@@ -322,6 +323,7 @@ Evaluator::Outcome Evaluator::execute() {
         slots_.resize(frame.slot_base);
         memory_.release(sizeof(Frame));
         if (frames_.empty()) return Outcome::Done;
+        frame_slots_ = slots_.data() + frames_.back().slot_base;
         pc = frame.return_to;
         continue;
       }
@@ -610,6 +612,7 @@ bool Evaluator::call(Element at, std::uint32_t definition) {
   slots_[base] = argument;
   slots_[base + 1] = std::move(argument);
   frames_.push_back(Frame{pc_, base, definition});
+  frame_slots_ = slots_.data() + base;
   pc_ = set_.code.data() + callee.entry;
   return true;
 }

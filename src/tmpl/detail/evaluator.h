@@ -220,7 +220,7 @@ class Evaluator {
   std::string_view pooled_at(std::size_t offset, std::size_t length) const {
     return std::string_view(set_.pool).substr(offset, length);
   }
-  Value& slot(std::size_t index) { return slots_[frames_.back().slot_base + index]; }
+  Value& slot(std::size_t index) { return frame_slots_[index]; }
   // Makes room for `count` more slots, and a frame, under the memory budget.
   bool room_for_call(Element at, std::size_t count);
   // Grows the room of the slots to hold `needed` of them; false when the
@@ -235,6 +235,10 @@ class Evaluator {
   Value root_;
   ValueStack stack_;
   std::vector<Value> slots_;
+  // The slots of the running definition, within slots_: set at each call
+  // and return (the room of slots_ only grows before a call's slots are
+  // added).
+  Value* frame_slots_ = nullptr;
   std::vector<Frame> frames_;
   std::vector<PendingCall> pending_;
   const std::uint8_t* pc_ = nullptr;
