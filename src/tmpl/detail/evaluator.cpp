@@ -568,9 +568,12 @@ bool Evaluator::method_text(Element at, std::size_t index, std::string_view text
 // ---- instructions ----
 
 bool Evaluator::print(Element at, const Value& value) {
+  if (value.kind() == Kind::Text) return emit(at, value.as_text());
+  return print_other(at, value);
+}
+
+bool Evaluator::print_other(Element at, const Value& value) {
   switch (value.kind()) {
-    case Kind::Text:
-      return emit(at, value.as_text());
     case Kind::Int: {
       char digits[24];
       const char* end = std::to_chars(digits, digits + sizeof digits, value.as_int()).ptr;

@@ -138,7 +138,10 @@ class Evaluator {
   [[gnu::noinline]] bool method_text(Element at, std::size_t index, std::string_view text);
 
   // Instructions that take more than a few lines.
-  bool print(Element at, const Value& value);
+  // Texts, the values printed most, are printed here; the others by
+  // print_other(), so that the common case needs only a small frame.
+  [[gnu::noinline]] bool print(Element at, const Value& value);
+  [[gnu::noinline]] bool print_other(Element at, const Value& value);
   // A value that print() writes through a builder (records, lists, ...).
   [[gnu::noinline]] bool print_built(Element at, const Value& value);
   bool call(Element at, std::uint32_t definition);
