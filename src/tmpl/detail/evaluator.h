@@ -152,10 +152,11 @@ class Evaluator {
              const Value* variable = nullptr);
   // Whether the instruction at `at` is a chain that starts from the stack.
   static bool chain_from_stack(const std::uint8_t* at) {
-    const auto op = static_cast<Op>(at[0]);
-    // The receiver operand, 0 for the stack, follows the opcode and the
-    // four bytes of the position.
-    return (op == Op::Steps || op == Op::PrintSteps) && at[5] == 0;
+    CodeReader in(at);
+    const Op op = in.op();
+    if (op != Op::Steps && op != Op::PrintSteps) return false;
+    in.u32();               // pos
+    return in.size() == 0;  // receiver: 0 for the top of the stack
   }
   // What steps() leaves to slower code: a chain from its step `i` on.
   [[gnu::noinline]] bool walk_chain(const std::uint8_t* operands, std::uint32_t pos,
