@@ -209,9 +209,10 @@ Evaluator::Outcome Evaluator::execute() {
       case Op::Print: {
         const Element at{Element::Kind::Command, in.u32()};
         pc = in.at();
-        if (!count_step(at)) return Outcome::Failed;
-        const Value value = stack_.pop();
-        if (!(print(at, value))) return Outcome::Failed;
+        // Printed where it stands, then dropped, as a value taken off first
+        // would die after it is printed.
+        if (!count_step(at) || !print(at, stack_.top())) return Outcome::Failed;
+        stack_.drop();
         continue;
       }
       case Op::PrintInt: {
