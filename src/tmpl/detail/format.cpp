@@ -191,6 +191,13 @@ void pad_from(TextBuilder& out, std::size_t start, const Directive& d, bool zero
 }
 
 void format_operand(TextBuilder& out, const Value& v, char32_t verb, const Directive& d) {
+  // The operand printf meets most, straight to its verb.
+  if (v.kind() == Kind::Int && verb != 'T') {
+    if (!format_integer(out, IntegerOperand::of_signed(v.as_int()), verb, d)) {
+      append_bad_verb(out, v, verb, d);
+    }
+    return;
+  }
   if (v.is_absent()) {
     if (verb == 'v' || verb == 'T') {
       append_text(out, "<nil>", d);
