@@ -261,29 +261,45 @@ std::string_view builtin_name(Builtin fn) {
   return {};
 }
 
-base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args) {
-  BuiltinContext unbounded;
-  return apply_builtin(fn, args, unbounded);
-}
-
-bool reads_whole_texts(Builtin fn) {
+bool apply_at_once(Builtin fn, std::span<const Value> args, Value& result) {
   switch (fn) {
-    case Builtin::Html:
-    case Builtin::Js:
-    case Builtin::Urlquery:
-    case Builtin::Print:
-    case Builtin::Printf:
-    case Builtin::Println:
-    case Builtin::Eq:
-    case Builtin::Ne:
-    case Builtin::Lt:
-    case Builtin::Le:
-    case Builtin::Gt:
-    case Builtin::Ge:
+    case Builtin::Len:
+      if (args.size() != 1) return false;
+      if (args[0].kind() == Kind::Text) {
+        result = Value::integer(static_cast<std::int64_t>(args[0].as_text().size()));
+        return true;
+      }
+      if (args[0].kind() == Kind::List) {
+        result = Value::integer(static_cast<std::int64_t>(ValueAccess::items(args[0]).size()));
+        return true;
+      }
+      return false;
+    case Builtin::Not:
+      if (args.size() != 1) return false;
+      result = Value::boolean(!args[0].truth());
       return true;
+    case Builtin::Eq:
+    case Builtin::Ne: {
+      if (args.size() != 2 || args[0].kind() != args[1].kind()) return false;
+      bool same = false;
+      if (args[0].kind() == Kind::Int) {
+        same = args[0].as_int() == args[1].as_int();
+      } else if (args[0].kind() == Kind::Text) {
+        same = args[0].as_text() == args[1].as_text();
+      } else {
+        return false;
+      }
+      result = Value::boolean(fn == Builtin::Eq ? same : !same);
+      return true;
+    }
     default:
       return false;
   }
+}
+
+base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args) {
+  BuiltinContext unbounded;
+  return apply_builtin(fn, args, unbounded);
 }
 
 base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args,

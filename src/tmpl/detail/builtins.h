@@ -60,11 +60,36 @@ struct BuiltinContext {
 // len: want 1 got 2" or "error calling index: index out of range: 5".
 base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args, BuiltinContext& context);
 
+// The result of `fn` when a glance at its arguments gives it: len of a text
+// or a list, eq and ne of two integers or two texts, not. False when
+// apply_builtin() has to run instead (it also gives every error). Builds
+// nothing, so it needs no bounds.
+bool apply_at_once(Builtin fn, std::span<const Value> args, Value& result);
+
 // The same without bounds.
 base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args);
 
 // Whether `fn` reads every byte of its text arguments (printing, escaping,
-// comparing), so that its work grows with their size.
-bool reads_whole_texts(Builtin fn);
+// comparing), so that its work grows with their size. Asked at every call
+// of a built-in: inline.
+inline bool reads_whole_texts(Builtin fn) {
+  switch (fn) {
+    case Builtin::Html:
+    case Builtin::Js:
+    case Builtin::Urlquery:
+    case Builtin::Print:
+    case Builtin::Printf:
+    case Builtin::Println:
+    case Builtin::Eq:
+    case Builtin::Ne:
+    case Builtin::Lt:
+    case Builtin::Le:
+    case Builtin::Gt:
+    case Builtin::Ge:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace tmpl::detail

@@ -68,8 +68,8 @@ Word word_at(std::string_view s, std::size_t at) {
 
 // Whether two names are the same. Names are short: comparing them here a
 // word at a time (the last word overlapping the one before) costs less
-// than a call of memcmp.
-bool same_name(std::string_view a, std::string_view b) {
+// than a call of memcmp, and inlined it costs less than a call of itself.
+[[gnu::always_inline]] inline bool same_name(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
   if (n >= 8) {
@@ -121,6 +121,22 @@ Member find_member(const RecordType& type, std::string_view name, std::uint8_t& 
 
 }  // namespace
 
+// The field of `type` called `name`, or -1 when none is (a method, or no
+// member, which find_member() tells apart), for a name whose hint did not
+// tell: learns the hint as find_member() would.
+int Evaluator::find_field(const RecordType& type, std::string_view name, std::uint8_t& hint) {
+  const std::size_t fields = type.fields.size();
+  std::size_t i = 0;
+  while (i < fields && !same_name(type.fields[i], name)) ++i;
+  if (i == fields) return -1;
+  fields_->remember(type, name, i);
+  if (i < 255) {
+    std::atomic_ref<std::uint8_t>(hint).store(static_cast<std::uint8_t>(i + 1),
+                                              std::memory_order_relaxed);
+  }
+  return static_cast<int>(i);
+}
+
 Evaluator::Evaluator(const TemplateSet& set, Sink& sink, const RenderLimits& limits)
     : set_(set),
       sink_(sink),
@@ -132,6 +148,7 @@ Evaluator::Evaluator(const TemplateSet& set, Sink& sink, const RenderLimits& lim
 base::Status Evaluator::run(const Value& data) {
   try {
     buffer_.allocate(kBufferBytes + kDirectWriteBytes);
+    fields_ = std::make_unique<FieldMemo>();
     root_ = data;
     execute();  // a failure sets failed_ and error_
   } catch (const std::bad_alloc&) {
@@ -160,33 +177,48 @@ Evaluator::Outcome Evaluator::execute() {
   slots_[0] = root_;
   slots_[1] = root_;
   frames_.push_back(Frame{nullptr, 0, set_.main});
-  pc_ = set_.code.data() + main.entry;
+  frame_slots_ = slots_.data();
   const std::uint8_t* const code = set_.code.data();
+  // The next instruction, in a local that can stay in a register: pc_
+  // holds it only for the calls that read or move it (chains and
+  // sub-template calls).
+  const std::uint8_t* pc = code + main.entry;
   for (;;) {
-    CodeReader in(pc_);
+    CodeReader in(pc);
     const Op op = in.op();
     work_ += kInstructionWork;
     switch (op) {
       case Op::Text: {
         const std::uint32_t pos = in.u32();
         const std::size_t length = in.size();
-        pc_ = in.at();
+        pc = in.at();
         const Element at{Element::Kind::Text, pos, static_cast<std::uint32_t>(length)};
-        if (!count_step(at) || !emit(at, text_at(pos, length))) return Outcome::Failed;
+        if (!count_step(at)) return Outcome::Failed;
+        if (length <= OutputBuffer::kShortBytes &&
+            set_.text.size() - pos >= OutputBuffer::kShortBytes) {
+          // Most pieces of text are short, and the template's text goes on
+          // after them: see OutputBuffer::append_short().
+          if (!charge_work(at, length)) return Outcome::Failed;
+          buffer_.append_short(text_at(pos, length));
+          if (buffer_.size() >= kBufferBytes && !write_buffer()) return Outcome::Failed;
+          continue;
+        }
+        if (!emit(at, text_at(pos, length))) return Outcome::Failed;
         continue;
       }
       case Op::Print: {
         const Element at{Element::Kind::Command, in.u32()};
-        pc_ = in.at();
-        if (!count_step(at)) return Outcome::Failed;
-        const Value value = stack_.pop();
-        if (!(print(at, value))) return Outcome::Failed;
+        pc = in.at();
+        // Printed where it stands, then dropped, as a value taken off first
+        // would die after it is printed.
+        if (!count_step(at) || !print(at, stack_.top())) return Outcome::Failed;
+        stack_.drop();
         continue;
       }
       case Op::PrintInt: {
         const Element at{Element::Kind::Token, in.u32()};
         const std::int64_t value = in.z();
-        pc_ = in.at();
+        pc = in.at();
         char digits[24];
         const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
         if (!count_step(at) ||
@@ -197,66 +229,64 @@ Evaluator::Outcome Evaluator::execute() {
       }
       case Op::Discard: {
         const Element at{Element::Kind::Command, in.u32()};
-        pc_ = in.at();
+        pc = in.at();
         if (!count_step(at)) return Outcome::Failed;
         stack_.drop();
         continue;
       }
       case Op::Step: {
         const Element at{Element::Kind::Action, in.u32()};
-        pc_ = in.at();
+        pc = in.at();
         if (!(count_step(at))) return Outcome::Failed;
         continue;
       }
       case Op::Jump:
-        pc_ = code + in.u32();
+        pc = code + in.u32();
         continue;
       case Op::JumpIfFalse: {
         const std::uint32_t target = in.u32();
-        pc_ = in.at();
+        pc = in.at();
         const bool truth = stack_.pop().truth();
-        if (!truth) pc_ = code + target;
+        if (!truth) pc = code + target;
         continue;
       }
       case Op::WithArm: {
         const std::size_t dot = in.size();
         const std::uint32_t target = in.u32();
-        pc_ = in.at();
+        pc = in.at();
         Value value = stack_.pop();
         if (value.truth()) {
           slot(dot) = std::move(value);
         } else {
-          pc_ = code + target;
+          pc = code + target;
         }
         continue;
       }
       case Op::Unset: {
         const std::size_t from = in.size();
         const std::size_t to = in.size();
-        pc_ = in.at();
+        pc = in.at();
         for (std::size_t i = from; i < to; ++i) slot(i) = ValueAccess::unset();
         work_ += to - from;
         continue;
       }
       case Op::RangeCheck: {
         const Element at{Element::Kind::Command, in.u32()};
-        pc_ = in.at();
+        pc = in.at();
         current_ = at;
         const Value& over = stack_.top();
         if (over.kind() == Kind::List || over.is_absent()) continue;
-        std::string description = "range can't iterate over ";
-        show_value(description, over);
-        fail(at, description);
+        fail_range_over(at, over);
         return Outcome::Failed;
       }
       case Op::RangeStart: {
         const std::size_t state = in.size();
         const std::uint32_t target = in.u32();
-        pc_ = in.at();
+        pc = in.at();
         const bool empty = ValueAccess::items(stack_.top()).empty();
         slot(state) = stack_.pop();
         slot(state + 1) = Value::integer(0);
-        if (empty) pc_ = code + target;
+        if (empty) pc = code + target;
         continue;
       }
       case Op::RangeNext: {
@@ -265,13 +295,13 @@ Evaluator::Outcome Evaluator::execute() {
         const std::size_t dot = in.size();
         const std::uint8_t decls = in.u8();
         const std::uint32_t target = in.u32();
-        pc_ = in.at();
+        pc = in.at();
         current_ = at;
         if (!charge_work(at, 0)) return Outcome::Failed;
         const std::span<const Value> items = ValueAccess::items(slot(state));
         const auto next = static_cast<std::size_t>(slot(state + 1).as_int());
         if (next >= items.size()) {
-          pc_ = code + target;
+          pc = code + target;
           continue;
         }
         slot(state + 1) = Value::integer(static_cast<std::int64_t>(next + 1));
@@ -285,6 +315,7 @@ Evaluator::Outcome Evaluator::execute() {
         const std::uint32_t definition = in.u32();
         pc_ = in.at();
         if (!count_step(at) || !call(at, definition)) return Outcome::Failed;
+        pc = pc_;
         continue;
       }
       case Op::Return: {
@@ -293,73 +324,88 @@ Evaluator::Outcome Evaluator::execute() {
         slots_.resize(frame.slot_base);
         memory_.release(sizeof(Frame));
         if (frames_.empty()) return Outcome::Done;
-        pc_ = frame.return_to;
+        frame_slots_ = slots_.data() + frames_.back().slot_base;
+        pc = frame.return_to;
         continue;
       }
       case Op::LoadSlot:
         stack_.push(slot(in.size()));
-        pc_ = in.at();
+        pc = in.at();
         continue;
       case Op::LoadVar: {
         const Element at{Element::Kind::Operand, in.u32()};
         const auto link = static_cast<std::uint32_t>(in.v());
-        pc_ = in.at();
+        pc = in.at();
         const Value* value = variable(link);
         if (value == nullptr) {
-          fail(at,
-               "undefined variable: " + element_text(set_.text, {Element::Kind::Token, at.pos()}));
+          fail_undefined_variable({Element::Kind::Token, at.pos()}, at);
           return Outcome::Failed;
+        }
+        if (chain_from_stack(pc)) {
+          // $x.Name: the chain starts at the variable itself, not at a copy
+          // pushed for it. The stack grows here all the same, as the push
+          // would have made it.
+          stack_.make_room();
+          CodeReader chain(pc);
+          const Op chain_op = chain.op();
+          work_ += kInstructionWork;
+          const std::uint32_t chain_pos = chain.u32();
+          if (!steps(chain.at(), chain_pos, chain_op == Op::PrintSteps, value)) {
+            return Outcome::Failed;
+          }
+          pc = pc_;
+          continue;
         }
         stack_.push(*value);
         continue;
       }
       case Op::BindSlot:
         slot(in.size()) = stack_.top();
-        pc_ = in.at();
+        pc = in.at();
         continue;
       case Op::AssignVar: {
         const Element at{Element::Kind::Token, in.u32()};
         const auto link = static_cast<std::uint32_t>(in.v());
-        pc_ = in.at();
+        pc = in.at();
         Value* value = const_cast<Value*>(variable(link));
         if (value == nullptr) {
-          fail(at, "undefined variable: " + element_text(set_.text, at));
+          fail_undefined_variable(at, at);
           return Outcome::Failed;
         }
         *value = stack_.top();
         continue;
       }
       case Op::Pop:
-        pc_ = in.at();
+        pc = in.at();
         stack_.drop();
         continue;
       case Op::PushNil:
-        pc_ = in.at();
+        pc = in.at();
         stack_.push(Value());
         continue;
       case Op::PushBool:
         stack_.push(Value::boolean(in.u8() != 0));
-        pc_ = in.at();
+        pc = in.at();
         continue;
       case Op::PushInt:
         stack_.push(Value::integer(in.z()));
-        pc_ = in.at();
+        pc = in.at();
         continue;
       case Op::PushFloat:
         stack_.push(Value::real(in.f64()));
-        pc_ = in.at();
+        pc = in.at();
         continue;
       case Op::PushText: {
         const std::uint32_t offset = in.u32();
         const std::size_t length = in.size();
-        pc_ = in.at();
+        pc = in.at();
         stack_.push(ValueAccess::borrowed_text(text_at(offset, length)));
         continue;
       }
       case Op::PushPooled: {
         const std::uint32_t offset = in.u32();
         const std::size_t length = in.size();
-        pc_ = in.at();
+        pc = in.at();
         stack_.push(ValueAccess::borrowed_text(pooled_at(offset, length)));
         continue;
       }
@@ -367,13 +413,14 @@ Evaluator::Outcome Evaluator::execute() {
       case Op::PrintSteps: {
         const std::uint32_t pos = in.u32();
         if (!steps(in.at(), pos, op == Op::PrintSteps)) return Outcome::Failed;
-      }
+        pc = pc_;
         continue;
+      }
       case Op::ArgInt: {
         const Element at{Element::Kind::Token, in.u32()};
         const std::size_t index = in.size();
         const std::int64_t value = in.z();
-        pc_ = in.at();
+        pc = in.at();
         if (!(method_number(at, index, static_cast<double>(value), value, true)))
           return Outcome::Failed;
         continue;
@@ -384,7 +431,7 @@ Evaluator::Outcome Evaluator::execute() {
         const double value = in.f64();
         const bool whole = in.u8() != 0;
         const std::int64_t int_value = in.z();
-        pc_ = in.at();
+        pc = in.at();
         if (!(method_number(at, index, value, int_value, whole))) return Outcome::Failed;
         continue;
       }
@@ -392,7 +439,7 @@ Evaluator::Outcome Evaluator::execute() {
         const Element at{Element::Kind::Token, in.u32()};
         const std::size_t index = in.size();
         const bool value = in.u8() != 0;
-        pc_ = in.at();
+        pc = in.at();
         if (!(method_constant(at, index, Value::boolean(value), value ? "true" : "false")))
           return Outcome::Failed;
         continue;
@@ -403,33 +450,30 @@ Evaluator::Outcome Evaluator::execute() {
         const std::size_t index = in.size();
         const std::uint32_t offset = in.u32();
         const std::size_t length = in.size();
-        pc_ = in.at();
+        pc = in.at();
         const std::string_view text =
             op == Op::ArgText ? text_at(offset, length) : pooled_at(offset, length);
-        const std::string written = element_text(set_.text, at);
-        if (!(method_constant(at, index, ValueAccess::borrowed_text(text), written)))
-          return Outcome::Failed;
+        if (!method_text(at, index, text)) return Outcome::Failed;
         continue;
       }
       case Op::ArgNil: {
         const Element at{Element::Kind::Token, in.u32()};
         const std::size_t index = in.size();
-        pc_ = in.at();
-        const Kind param = pending_.back().method->params[index];
-        fail(at, nil_for(param));
+        pc = in.at();
+        fail_nil_argument(at, index);
         return Outcome::Failed;
       }
       case Op::ArgCheck: {
         const Element at{Element::Kind::Operand, in.u32()};
         const std::size_t index = in.size();
-        pc_ = in.at();
+        pc = in.at();
         if (!(check_method_arg(at, index))) return Outcome::Failed;
         continue;
       }
       case Op::FormatCheck: {
         const std::uint32_t pos = in.u32();
         const auto form = static_cast<FormatArg>(in.u8());
-        pc_ = in.at();
+        pc = in.at();
         if (stack_.top().kind() == Kind::Text) continue;
         fail_format(pos, form);
         return Outcome::Failed;
@@ -438,7 +482,7 @@ Evaluator::Outcome Evaluator::execute() {
         const Element at{Element::Kind::Operand, in.u32()};
         const std::size_t args = in.size();
         const bool final = in.u8() != 0;
-        pc_ = in.at();
+        pc = in.at();
         if (!(call_method(at, args, final))) return Outcome::Failed;
         continue;
       }
@@ -447,7 +491,7 @@ Evaluator::Outcome Evaluator::execute() {
         const auto fn = static_cast<Builtin>(in.u8());
         const std::size_t args = in.size();
         const bool final = in.u8() != 0;
-        pc_ = in.at();
+        pc = in.at();
         if (!(call_builtin(at, fn, args, final))) return Outcome::Failed;
         continue;
       }
@@ -455,7 +499,7 @@ Evaluator::Outcome Evaluator::execute() {
         const bool is_or = in.u8() != 0;
         const bool final = in.u8() != 0;
         const std::uint32_t target = in.u32();
-        pc_ = in.at();
+        pc = in.at();
         if (stack_.top().truth() != is_or) {
           stack_.drop();
           continue;
@@ -465,23 +509,20 @@ Evaluator::Outcome Evaluator::execute() {
           Value decided = stack_.pop();
           stack_.top() = std::move(decided);
         }
-        pc_ = code + target;
+        pc = code + target;
         continue;
       }
       case Op::Guard: {
         const std::uint32_t pos = in.u32();
         const bool armed = in.u8() != 0;
-        pc_ = in.at();
+        pc = in.at();
         if (!armed) continue;
-        const Element at{Element::Kind::Operand, pos};
-        fail(at, "can't give argument to non-function " + element_text(set_.text, at));
+        fail_not_function(Element{Element::Kind::Operand, pos});
         return Outcome::Failed;
       }
-      case Op::FailNotFunction: {
-        const Element at{Element::Kind::Operand, in.u32()};
-        fail(at, "can't give argument to non-function " + element_text(set_.text, at));
+      case Op::FailNotFunction:
+        fail_not_function(Element{Element::Kind::Operand, in.u32()});
         return Outcome::Failed;
-      }
       case Op::FailNil: {
         const Element at{Element::Kind::Token, in.u32()};
         fail(at, "nil is not a command");
@@ -489,25 +530,55 @@ Evaluator::Outcome Evaluator::execute() {
       }
       case Op::Bridge:
         work_ -= kInstructionWork;  // counted above, but not the template's
-        pc_ = code + in.u32();
+        pc = code + in.u32();
         continue;
-      case Op::FailNoArgs: {
-        const Element at{Element::Kind::Token, in.u32()};
-        fail(at,
-             "wrong number of args for " + element_text(set_.text, at) + ": want at least 1 got 0");
+      case Op::FailNoArgs:
+        fail_no_arguments(Element{Element::Kind::Token, in.u32()});
         return Outcome::Failed;
-      }
     }
     return Outcome::Failed;
   }
 }
 
+// ---- failures of the loop, kept out of it ----
+
+void Evaluator::fail_range_over(Element at, const Value& over) {
+  std::string description = "range can't iterate over ";
+  show_value(description, over);
+  fail(at, description);
+}
+
+// `at` is reported; `written` is the variable as the template writes it.
+void Evaluator::fail_undefined_variable(Element written, Element at) {
+  fail(at, "undefined variable: " + element_text(set_.text, written));
+}
+
+void Evaluator::fail_nil_argument(Element at, std::size_t index) {
+  fail(at, nil_for(pending_.back().method->params[index]));
+}
+
+void Evaluator::fail_not_function(Element at) {
+  fail(at, "can't give argument to non-function " + element_text(set_.text, at));
+}
+
+void Evaluator::fail_no_arguments(Element at) {
+  fail(at, "wrong number of args for " + element_text(set_.text, at) + ": want at least 1 got 0");
+}
+
+// A text constant for a method parameter, `text` its value.
+bool Evaluator::method_text(Element at, std::size_t index, std::string_view text) {
+  return method_constant(at, index, ValueAccess::borrowed_text(text), element_text(set_.text, at));
+}
+
 // ---- instructions ----
 
 bool Evaluator::print(Element at, const Value& value) {
+  if (value.kind() == Kind::Text) return emit(at, value.as_text());
+  return print_other(at, value);
+}
+
+bool Evaluator::print_other(Element at, const Value& value) {
   switch (value.kind()) {
-    case Kind::Text:
-      return emit(at, value.as_text());
     case Kind::Int: {
       char digits[24];
       const char* end = std::to_chars(digits, digits + sizeof digits, value.as_int()).ptr;
@@ -516,8 +587,11 @@ bool Evaluator::print(Element at, const Value& value) {
     case Kind::Absent:
       return emit(at, "<no value>");
     default:
-      break;
+      return print_built(at, value);
   }
+}
+
+bool Evaluator::print_built(Element at, const Value& value) {
   TextBuilder out(&memory_, limits_.max_work - std::min(work_, limits_.max_work), &stack_room_);
   print_value(out, value);
   if (out.failed()) return build_failed(at, out.failure());
@@ -546,6 +620,7 @@ bool Evaluator::call(Element at, std::uint32_t definition) {
   slots_[base] = argument;
   slots_[base + 1] = std::move(argument);
   frames_.push_back(Frame{pc_, base, definition});
+  frame_slots_ = slots_.data() + base;
   pc_ = set_.code.data() + callee.entry;
   return true;
 }
@@ -580,40 +655,116 @@ bool Evaluator::room_for_call(Element at, std::size_t count) {
 }
 
 // Selects the field names of a chain one after the other, starting at the
-// value on top of the stack. A method among them is called; the last one,
-// when the chain is called with arguments, is left pending for them. An
-// absent value gives absent all along the chain. The chain's value goes on
-// the stack, or with `then_print` is printed as a Print instruction would.
-bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print) {
+// value on top of the stack or in a slot. A method among them is called;
+// the last one, when the chain is called with arguments, is left pending
+// for them. An absent value gives absent all along the chain. The chain's
+// value goes on the stack, or with `then_print` is printed as a Print
+// instruction would.
+//
+// Most chains are record fields all along: those are walked here by
+// pointer, without copying a Value or taking the start off the stack. Any
+// other step (a method, an absent or non-record value, a name that is not
+// a field, the called last name) hands the rest of the chain, from that
+// step on, to walk_chain(), which does everything.
+bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print,
+                      const Value* variable) {
   CodeReader in(operands);
   const Element at{Element::Kind::Operand, pos};
   current_ = at;
   const std::size_t receiver = in.size();
-  const std::uint32_t names_at = in.u32();
+  const char* name = set_.text.data() + in.u32() + 1;
+  const std::size_t count = in.size();
+  const bool called = in.u32() != kNotCalled;
+  in.u8();   // final
+  in.u32();  // skip
+  if (!charge_work(at, count)) return false;
+  const Value* current = variable != nullptr ? variable
+                         : receiver == 0     ? &stack_.top()
+                                             : &slot(receiver - 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (current->kind() != Kind::Record) {
+      if (variable != nullptr) stack_.push(*variable);
+      return walk_chain(operands, pos, then_print, i, current);
+    }
+    CodeReader next = in;
+    const std::size_t length = next.size();
+    std::uint8_t& hint = *next.hint_byte();
+    const RecordData& record = ValueAccess::record(*current);
+    const RecordType& type = *record.type;
+    const std::string_view step(name, length);
+    const std::size_t hinted = std::atomic_ref<std::uint8_t>(hint).load(std::memory_order_relaxed);
+    // The hint's member, or past every field when there is none (0 - 1).
+    const std::size_t member = hinted - 1;
+    int field = -1;
+    if (member < type.fields.size() && same_name(type.fields[member], step)) {
+      field = static_cast<int>(member);
+    } else if (hinted != 0 && member >= type.fields.size()) {
+      // A method, most likely: walk_chain() checks the hint again.
+    } else if (field = fields_->find(type, step); field >= 0) {
+      if (field < 255) {
+        std::atomic_ref<std::uint8_t>(hint).store(static_cast<std::uint8_t>(field + 1),
+                                                  std::memory_order_relaxed);
+      }
+    } else {
+      field = find_field(type, step, hint);
+    }
+    if (field < 0 || (called && i + 1 == count)) {
+      if (variable != nullptr) stack_.push(*variable);
+      return walk_chain(operands, pos, then_print, i, current);
+    }
+    in = next;
+    name += length + 1;
+    current = &record.fields[static_cast<std::size_t>(field)];
+  }
+  pc_ = in.at();
+  const bool on_stack = receiver == 0 && variable == nullptr;
+  if (then_print) {
+    if (!print_chain(pos, *current)) return false;
+    if (on_stack) stack_.drop();
+    return true;
+  }
+  if (!on_stack) {
+    stack_.push(*current);
+    return true;
+  }
+  // The field may live in the record on top: copied out before that goes.
+  Value value = *current;
+  stack_.top() = std::move(value);
+  return true;
+}
+
+// The chain of the instruction whose operands start at `operands`, from its
+// step `i` on, `current` being the value reached before that step.
+bool Evaluator::walk_chain(const std::uint8_t* operands, std::uint32_t pos, bool then_print,
+                           std::size_t i, const Value* current) {
+  CodeReader in(operands);
+  const Element at{Element::Kind::Operand, pos};
+  const bool from_stack = in.size() == 0;
+  const char* name = set_.text.data() + in.u32() + 1;
   const std::size_t count = in.size();
   const std::uint32_t call = in.u32();
   const bool final = in.u8() != 0;
   const std::uint32_t skip = in.u32();
+  for (std::size_t done = 0; done < i; ++done) {
+    name += in.size() + 1;
+    in.hint_byte();
+  }
   const bool called = call != kNotCalled;
-  if (!charge_work(at, count)) return false;
   // `current` views the value reached so far; what keeps it alive is the
   // slot, `start` (the value taken off the stack) or `held` (a method's
   // result).
   Value start;
-  const Value* current = nullptr;
-  if (receiver == 0) {
+  if (from_stack) {
+    const bool at_start = current == &stack_.top();
     start = stack_.pop();
-    current = &start;
-  } else {
-    current = &slot(receiver - 1);
+    if (at_start) current = &start;
   }
   Value held;
-  std::size_t name_at = names_at;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     const std::size_t length = in.size();
     std::uint8_t& hint = *in.hint_byte();
-    const std::string_view name = text_at(name_at + 1, length);
-    name_at += 1 + length;
+    const std::string_view step(name, length);
+    name += 1 + length;
     const bool last = i + 1 == count;
     if (current->is_absent()) {
       for (++i; i < count; ++i) {
@@ -631,10 +782,10 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
     }
     if (current->kind() == Kind::Record) {
       const RecordData& record = ValueAccess::record(*current);
-      const Member member = find_member(*record.type, name, hint);
+      const Member member = find_member(*record.type, step, hint);
       if (member.field >= 0) {
         if (last && called) {
-          return fail_not_method(at, name);
+          return fail_not_method(at, step);
         }
         current = &record.fields[static_cast<std::size_t>(member.field)];
         continue;
@@ -657,7 +808,7 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
         continue;
       }
     }
-    return fail_no_field(at, name, *current);
+    return fail_no_field(at, step, *current);
   }
   pc_ = in.at();
   if (then_print) return print_chain(pos, *current);
@@ -788,6 +939,13 @@ bool Evaluator::call_builtin(Element at, Builtin fn, std::size_t args, bool fina
     std::uint64_t bytes = 0;
     for (const Value& value : values) bytes += value.as_text().size();
     if (!charge_work(at, bytes)) return false;
+  }
+  if (Value result; apply_at_once(fn, values, result)) {
+    // Checked at the same point as below, where the call's bytes are charged.
+    if (!charge_work(at, 0)) return false;
+    stack_.truncate(first);
+    stack_.push(std::move(result));
+    return true;
   }
   BuiltinContext context;
   context.account = &memory_;

@@ -191,6 +191,13 @@ void pad_from(TextBuilder& out, std::size_t start, const Directive& d, bool zero
 }
 
 void format_operand(TextBuilder& out, const Value& v, char32_t verb, const Directive& d) {
+  // The operand printf meets most, straight to its verb.
+  if (v.kind() == Kind::Int && verb != 'T') {
+    if (!format_integer(out, IntegerOperand::of_signed(v.as_int()), verb, d)) {
+      append_bad_verb(out, v, verb, d);
+    }
+    return;
+  }
   if (v.is_absent()) {
     if (verb == 'v' || verb == 'T') {
       append_text(out, "<nil>", d);
@@ -204,6 +211,20 @@ void format_operand(TextBuilder& out, const Value& v, char32_t verb, const Direc
     return;
   }
   format_nested(out, v, verb, d);
+}
+
+void format_plain(TextBuilder& out, const Value& v, char32_t verb) {
+  if (v.kind() == Kind::Text && (verb == 's' || verb == 'v')) {
+    out.append(v.as_text());
+    return;
+  }
+  if (v.kind() == Kind::Int && (verb == 'd' || verb == 'v')) {
+    char buf[24];
+    out.append(
+        buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v.as_int()).ptr - buf));
+    return;
+  }
+  format_operand(out, v, verb, Directive{});
 }
 
 void print_value(TextBuilder& out, const Value& v) {

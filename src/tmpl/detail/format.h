@@ -46,6 +46,11 @@ void format_println(TextBuilder& out, std::span<const Value> args);
 // the verb does not apply to the value.
 void format_operand(TextBuilder& out, const Value& v, char32_t verb, const Directive& d);
 
+// The same under a directive without flags, width or precision ("%s"):
+// a text under %s or %v and an integer under %d or %v are written here
+// straight away, everything else by format_operand().
+void format_plain(TextBuilder& out, const Value& v, char32_t verb);
+
 // Pads what was appended to `out` since `start` to the directive's width,
 // counted in runes: spaces, or zeros when `zero_fill` and the '0' flag ask
 // for them, on the left, or spaces on the right with '-'.

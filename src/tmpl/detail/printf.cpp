@@ -2,6 +2,7 @@
 // a width or precision taken from the operands and [n] to pick an operand.
 #include "tmpl/detail/printf.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "tmpl/detail/format.h"
@@ -18,12 +19,12 @@ class DirectiveParser {
 
   void run() {
     while (pos_ < format_.size()) {
-      const std::size_t percent = format_.find('%', pos_);
+      const std::size_t percent = next_percent();
       if (percent == std::string_view::npos) {
         out_.append(format_.substr(pos_));
         break;
       }
-      out_.append(format_.substr(pos_, percent - pos_));
+      append_literal(format_.substr(pos_, percent - pos_));
       pos_ = percent + 1;
       if (plain_directive()) continue;
       if (!directive()) break;
@@ -33,6 +34,27 @@ class DirectiveParser {
 
  private:
   bool at_end() const { return pos_ >= format_.size(); }
+
+  // The first '%' at or after pos_, or npos. The text between directives
+  // is mostly a few bytes: those are looked at here, and only a longer run
+  // is left to find() (a call of memchr costs as much as a dozen bytes).
+  std::size_t next_percent() const {
+    const std::size_t near_end = std::min(format_.size(), pos_ + 16);
+    for (std::size_t at = pos_; at < near_end; ++at) {
+      if (format_[at] == '%') return at;
+    }
+    return format_.find('%', near_end);
+  }
+
+  // Text of the format between directives: one byte, as it often is, goes
+  // in without a copy of a string.
+  void append_literal(std::string_view text) {
+    if (text.size() == 1) {
+      out_.push_back(text[0]);
+    } else {
+      out_.append(text);
+    }
+  }
   char peek() const { return format_[pos_]; }
 
   void parse_flags(Directive& d) {
@@ -183,7 +205,7 @@ class DirectiveParser {
     const char verb = peek();
     if (verb < 'a' || verb > 'z') return false;
     ++pos_;
-    format_operand(out_, args_[next_arg_++], static_cast<unsigned char>(verb), Directive{});
+    format_plain(out_, args_[next_arg_++], static_cast<unsigned char>(verb));
     return true;
   }
 

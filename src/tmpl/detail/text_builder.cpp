@@ -55,7 +55,8 @@ bool TextBuilder::grow(std::size_t n) {
     bytes = kHeader + capacity;
     account_->charge(bytes - charged_);
   }
-  void* moved = std::realloc(allocation_, bytes);
+  // A first allocation asks malloc itself: realloc of nothing costs more.
+  void* moved = allocation_ == nullptr ? std::malloc(bytes) : std::realloc(allocation_, bytes);
   if (moved == nullptr) {
     if (account_ != nullptr) account_->release(bytes - charged_);
     fail(BuildFailure::OutOfMemory);

@@ -21,14 +21,19 @@ class ValueStack {
   Value& operator[](std::size_t index) { return items_[index]; }
   Value* data() { return items_.get(); }
 
-  // May throw std::bad_alloc when the room has to grow.
-  void push(const Value& value) {
+  // May throw std::bad_alloc when the room has to grow. Inlined: the
+  // evaluator pushes in most of its instructions.
+  [[gnu::always_inline]] void push(const Value& value) {
     if (size_ == capacity_) grow();
     ValueAccess::copy_into_empty(items_[size_++], value);
   }
-  void push(Value&& value) {
+  [[gnu::always_inline]] void push(Value&& value) {
     if (size_ == capacity_) grow();
     items_[size_++] = std::move(value);
+  }
+  // Room for one more push, as that push would make it.
+  void make_room() {
+    if (size_ == capacity_) grow();
   }
   // Takes the top off the stack.
   Value pop() { return std::move(items_[--size_]); }
@@ -42,7 +47,7 @@ class ValueStack {
  private:
   static constexpr std::size_t kFirstCapacity = 64;
 
-  void grow() {
+  [[gnu::noinline]] void grow() {
     const std::size_t capacity = capacity_ == 0 ? kFirstCapacity : capacity_ * 2;
     auto items = std::make_unique<Value[]>(capacity);
     for (std::size_t i = 0; i < size_; ++i) items[i] = std::move(items_[i]);

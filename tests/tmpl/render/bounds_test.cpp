@@ -221,6 +221,19 @@ TEST(WorkBoundTest, InstructionsCount) {
   EXPECT_NE(outcome.error.find(work_error(100000)), std::string::npos) << outcome.error;
 }
 
+// A built-in that builds nothing still checks the bound once it has run:
+// the instruction that called it is what passed the bound, so it is named.
+TEST(WorkBoundTest, ABuiltinThatBuildsNothingIsNamedAtTheBound) {
+  // 16 units: the chain's instruction and its one name, then most of the
+  // call's instruction.
+  for (const std::string name : {"len", "not", "eq"}) {
+    const std::string text = "{{" + name + " .Client" + (name == "eq" ? " \"c\"}}" : "}}");
+    Outcome outcome = render_with(text, model(), work_limit(16));
+    EXPECT_EQ(outcome.output, "") << text;
+    EXPECT_EQ(outcome.error, error_at(1, 2, name, work_error(16))) << text;
+  }
+}
+
 TEST(WorkBoundTest, WithinTheBoundRendersWhole) {
   Outcome outcome =
       render_with("{{range .SbcData}}{{printf \"%5d\" .Idx}}{{end}}", model(), work_limit(10000));

@@ -82,6 +82,26 @@ const RenderCase kMissing[] = {
 };
 INSTANTIATE_TEST_SUITE_P(MissingFields, FieldsTest, testing::ValuesIn(kMissing));
 
+// A chain that starts at a variable walks the variable itself; every way
+// out of the walk gives what the chain of a pushed copy gives.
+const RenderCase kVariableChains[] = {
+    {"fields all along", "{{$m := .}}{{$m.SbcCurrent.Hostname}} {{$m.ASN}}", "sbc0-p.c.d 65001",
+     ""},
+    {"as an argument", "{{$m := .}}{{printf \"%s-%d\" $m.SbcCurrent.Ip4 $m.SbcCurrent.Idx}}",
+     "10.0.0.10/24-1", ""},
+    {"method with an argument", "{{$m := .}}{{$m.Inc 1}} {{2 | $m.Inc}}", "2 3", ""},
+    {"method in a loop", "{{range $i, $n := .SbcData}}{{$.Inc $i}}{{$n.Idx}} {{end}}", "11 22 ",
+     ""},
+    {"whole record", "{{$n := .SbcCurrent}}{{$n}}", kSbc0, ""},
+    {"missing field after a field", "{{$m := .}}{{$m.SbcCurrent.Nope}}", "",
+     error_at(1, 13, "$m.SbcCurrent.Nope", "can't evaluate field Nope in type nodeData")},
+    {"field of a text after fields", "{{$m := .}}{{$m.SbcCurrent.Hostname.X}}", "",
+     error_at(1, 13, "$m.SbcCurrent.Hostname.X", "can't evaluate field X in type string")},
+    {"method without its argument", "{{$m := .}}{{$m.Inc}}", "",
+     error_at(1, 13, "$m.Inc", "wrong number of args for Inc: want 1 got 0")},
+};
+INSTANTIATE_TEST_SUITE_P(VariableChains, FieldsTest, testing::ValuesIn(kVariableChains));
+
 const RenderCase kMethods[] = {
     {"method with an argument", "{{.Inc 1}} {{.Inc 0}} {{.Inc -1}}", "2 1 0", ""},
     {"piped argument", "{{1 | .Inc}} {{.Inc 1 | .Inc}}", "2 3", ""},
@@ -226,6 +246,54 @@ TEST(FieldNamesTest, NamesThatDifferInOneByteFindTheirOwnFields) {
   }
   Rendered missing = render_text("{{.aaaac}}", record.value());
   EXPECT_EQ(missing.error, error_at(1, 2, ".aaaac", "can't evaluate field aaaac in type names"));
+}
+
+// The same names at many places of a template, in two record types that
+// order them differently: each place finds the field of the record it
+// meets, the first time (when the rendering has met the name elsewhere
+// already) and every time after.
+TEST(FieldNamesTest, NamesMetAtManyPlacesFindTheFieldsOfEachType) {
+  std::vector<std::string> names;
+  for (std::size_t length = 1; length <= 20; ++length) {
+    // Past 16 bytes, "a...a" and "a..b..a" share their first and last eight.
+    names.push_back(std::string(length, 'a'));
+    for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+      std::string name(length, 'a');
+      name[at] = 'b';
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  }
+  const RecordType forward{"forward", names, {}};
+  const RecordType backward{"backward", std::vector<std::string>(names.rbegin(), names.rend()), {}};
+  std::vector<Value> forward_values;
+  std::vector<Value> backward_values;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    forward_values.push_back(Value::text(std::string("f").append(std::to_string(i))));
+    backward_values.push_back(
+        Value::text(std::string("b").append(std::to_string(names.size() - 1 - i))));
+  }
+  const Value list = Value::list({Value::record(forward, forward_values).value(),
+                                  Value::record(backward, backward_values).value()});
+  std::string text = "{{range .}}";
+  for (std::size_t i = 0; i < names.size(); ++i) text += "{{." + names[i] + "}} ";
+  text = text + text.substr(11) + text.substr(11) + "{{end}}";
+  std::string expected;
+  for (const char kind : {'f', 'b'}) {
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        expected.push_back(kind);
+        expected += std::to_string(i) + " ";
+      }
+    }
+  }
+  base::Result<Template> loaded = parse("t.tmpl", text);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text;
+  for (int pass = 0; pass < 2; ++pass) {
+    StringSink out;
+    base::Status rendered = render(loaded.value(), list, out);
+    EXPECT_TRUE(rendered.ok()) << rendered.error().text;
+    EXPECT_EQ(out.str(), expected);
+  }
 }
 
 // Chains long enough that their code is written in several pieces, with

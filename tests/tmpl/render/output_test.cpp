@@ -110,6 +110,27 @@ TEST(OutputTest, LargeTextsAndManyValuesArriveInOrder) {
   EXPECT_EQ(sink.text_, expected);
 }
 
+// Pieces of template text of every short length, many times over (across
+// the buffer's flushes) and at the very end of the template, where fewer
+// bytes follow them than a short piece is copied with.
+TEST(OutputTest, ShortTextPiecesArriveWhole) {
+  std::string text;
+  std::string expected;
+  for (std::size_t round = 0; round < 400; ++round) {
+    for (std::size_t length = 0; length <= 20; ++length) {
+      const std::string piece(length, static_cast<char>('a' + (round + length) % 26));
+      text += piece + "{{.Client}}";
+      expected += piece + "c";
+    }
+  }
+  for (std::size_t length = 0; length <= 20; ++length) {
+    const std::string end = text + "{{.Client}}" + std::string(length, 'z');
+    RecordingSink sink;
+    ASSERT_TRUE(render(load_text(end), model(), sink).ok());
+    EXPECT_EQ(sink.text_, expected + "c" + std::string(length, 'z')) << length;
+  }
+}
+
 TEST(OutputTest, OneTemplateRendersConcurrently) {
   Template loaded = load_text(
       "{{define \"n\"}}{{.Hostname}}{{end}}"

@@ -396,5 +396,40 @@ TEST(ApplyBuiltin, OrderingRefusesOtherKinds) {
   });
 }
 
+// What apply_at_once() answers by itself is what apply_builtin() gives;
+// what it leaves alone, apply_builtin() still answers (errors among them).
+TEST(ApplyAtOnce, GivesWhatApplyBuiltinGives) {
+  const std::vector<Value> values = {I(0),     I(1),         I(-1), Y(1),        T(""),
+                                     T("ab"),  T("abc"),     F(1),  B(true),     Nil(),
+                                     Ints({}), Ints({1, 2}), L({}), Node(1, "n")};
+  std::vector<std::vector<Value>> arg_lists = {{}, {I(1), I(1), I(1)}};
+  for (const Value& a : values) {
+    arg_lists.push_back({a});
+    for (const Value& b : values) arg_lists.push_back({a, b});
+  }
+  for (const Builtin fn : {Builtin::Len, Builtin::Not, Builtin::Eq, Builtin::Ne, Builtin::Lt,
+                           Builtin::Index, Builtin::Printf}) {
+    for (const std::vector<Value>& args : arg_lists) {
+      Value at_once;
+      if (!apply_at_once(fn, args, at_once)) continue;
+      std::string shown;
+      format_printf(shown, "%#v", std::vector<Value>{L(args)});
+      EXPECT_EQ(outcome(at_once), outcome(apply_builtin(fn, args)))
+          << builtin_name(fn) << " with " << shown;
+    }
+  }
+  // Both paths are taken.
+  auto at_once = [](Builtin fn, std::vector<Value> args) {
+    Value unused;
+    return apply_at_once(fn, args, unused);
+  };
+  EXPECT_TRUE(at_once(Builtin::Eq, {I(1), I(1)}));
+  EXPECT_TRUE(at_once(Builtin::Ne, {T("a"), T("b")}));
+  EXPECT_TRUE(at_once(Builtin::Len, {Ints({1, 2})}));
+  EXPECT_TRUE(at_once(Builtin::Not, {Nil()}));
+  EXPECT_FALSE(at_once(Builtin::Eq, {I(1), Y(1)}));
+  EXPECT_FALSE(at_once(Builtin::Len, {Nil()}));
+}
+
 }  // namespace
 }  // namespace tmpl::detail

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "tmpl/detail/format.h"
 #include "value_builders.h"
 
 namespace tmpl::detail {
@@ -37,6 +38,17 @@ TEST(Printf, CopiesTextAndPercent) {
       {"%5%|%-5%", {}, "%|%"},  // %% takes no operand and no width
       {"a%sc", {T("b")}, "abc"},
   });
+}
+
+// Text of every length up to past where the search for '%' goes on by
+// find() (16 bytes on), before, between and after directives.
+TEST(Printf, CopiesTextOfEveryLengthAroundDirectives) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string text(length, 'x');
+    std::string out;
+    format_printf(out, text + "%d" + text + "%s%%" + text, std::vector<Value>{I(7), T("s")});
+    EXPECT_EQ(out, text + "7" + text + "s%" + text) << length;
+  }
 }
 
 TEST(Printf, FormatsIntegers) {
@@ -307,6 +319,26 @@ TEST(Printf, PicksOperandsByIndex) {
       {"%[0]d|%[x]d|%[1d", {I(1)}, "%!d(BADINDEX)|%!d(BADINDEX)|%!d(BADINDEX)"},
       {"%[1]2d", {I(1)}, "%!d(BADINDEX)"},
   });
+}
+
+// A directive with nothing but its verb ("%s") is formatted by
+// format_plain(), which writes texts and integers itself: each value under
+// each verb comes out as format_operand() writes it.
+TEST(Printf, PlainDirectivesFormatAsTheGeneralPath) {
+  const std::vector<Value> values = {
+      T(""),  T("abc"), T("\xff\n"), I(0),  I(-7),        I(INT64_MIN), I(INT64_MAX),
+      Y(200), F(1.5),   B(true),     Nil(), Ints({1, 2}), Node(1, "n"),
+  };
+  for (const char32_t verb : {U's', U'd', U'v', U'q', U'x', U'T', U'c', U'z'}) {
+    for (const Value& value : values) {
+      TextBuilder plain;
+      format_plain(plain, value, verb);
+      TextBuilder general;
+      format_operand(general, value, verb, Directive{});
+      EXPECT_EQ(plain.view(), general.view())
+          << "verb " << static_cast<char>(verb) << " of " << value.type_name();
+    }
+  }
 }
 
 }  // namespace
