@@ -50,11 +50,14 @@ enum class Op : std::uint8_t {
   PushFloat,        // value:f64
   PushText,         // offset:u32 len:v      a text constant in the template's text
   PushPooled,       // offset:u32 len:v      a text constant in the program's pool
-  Steps,            // pos receiver:v steps_at:u32 count:v call:u32 final:u8 skip:u32, then
-                    // per step len:v hint:u8; fields and methods, from the names at
-                    // steps_at, of slot receiver-1 (or of the top when receiver is 0)
-  PrintSteps,       // as Steps, not called, then as Print of the chain's value at the same
-                    // pos: one instruction for an action such as {{.Name}} or {{$x.Name}}
+  Fields,           // pos receiver:v names:v count:v, then per step len:v hint:u8; fields
+                    // and methods, from the names at pos+names, of slot receiver-1 (or of
+                    // the top when receiver is 0); not called with arguments
+  PrintFields,      // as Fields, then as Print of the chain's value at the same pos: one
+                    // instruction for an action such as {{.Name}} or {{$x.Name}}
+  Steps,            // pos receiver:v names:v count:v call:u32 final:u8 skip:u32, then as
+                    // Fields: a chain that its command may call with `call` arguments (and
+                    // the piped one when `final`); kNotCalled when it is not called
   ArgInt,           // pos index:v value:z   a number constant for parameter `index`
   ArgFloat,         // pos index:v value:f64 whole:u8 int:z   (int: the value when whole)
   ArgBool,          // pos index:v value:u8
@@ -78,6 +81,17 @@ enum class Op : std::uint8_t {
   // template's: it counts no work, so that the bounds meet the rendering at
   // the same point as when the template is loaded in one go.
   Bridge,  // target:u32
+};
+
+// The operands of a chain instruction (Fields, PrintFields, Steps) that come
+// after its position and before its names.
+struct ChainOperands {
+  std::size_t receiver = 0;  // the slot plus one it starts from; 0: the top of the stack
+  std::uint32_t names = 0;   // where its first name's dot is in the template's text
+  std::size_t count = 0;     // its names
+  std::uint32_t call = 0;    // Steps: the arguments it is called with, or kNotCalled
+  bool final = false;        // Steps: the piped value is one of them, the last
+  std::uint32_t skip = 0;    // Steps: where the code goes on when the chain meets nil
 };
 
 // What printf's format, written as its first argument, is: a constant or nil
@@ -343,6 +357,20 @@ class CodeReader {
   // hint), passed without reading it: it is read and written only
   // atomically, as renderings on other threads may write it at any time.
   std::uint8_t* hint_byte() { return const_cast<std::uint8_t*>(at_++); }
+  // The operands of the chain instruction `op` at `pos`, up to its names.
+  ChainOperands chain(Op op, std::uint32_t pos) {
+    ChainOperands chain;
+    chain.receiver = size();
+    chain.names = pos + static_cast<std::uint32_t>(v());
+    chain.count = size();
+    chain.call = kNotCalled;
+    if (op == Op::Steps) {
+      chain.call = u32();
+      chain.final = u8() != 0;
+      chain.skip = u32();
+    }
+    return chain;
+  }
 
  private:
   const std::uint8_t* at_;

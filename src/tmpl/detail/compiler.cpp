@@ -1,6 +1,7 @@
 #include "tmpl/detail/compiler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -99,18 +100,20 @@ void Compiler::emit_text(Op op, std::string_view text) {
   code_.v(text.size());
 }
 
-Compiler::ChainCode Compiler::emit_steps(std::size_t pos, std::uint32_t receiver,
+Compiler::ChainCode Compiler::emit_chain(Op op, std::size_t pos, std::uint32_t receiver,
                                          std::string_view steps, std::size_t count, bool final) {
   InstructionBytes head(buffer_);
-  head.op(Op::Steps);
+  head.op(op);
   head.u32(static_cast<std::uint32_t>(pos));
   head.v(receiver);
-  head.u32(static_cast<std::uint32_t>(steps.data() - set_.text.data()));
+  head.v(static_cast<std::size_t>(steps.data() - set_.text.data()) - pos);
   head.v(count);
-  const std::size_t call = head.u32(kNotCalled);
-  head.u8(final ? 1 : 0);
-  const std::size_t skip = head.u32(0);
-  const std::size_t start = head.start();
+  ChainCode chain{head.start(), kNone, kNone};
+  if (op == Op::Steps) {
+    chain.call = head.start() + head.u32(kNotCalled);
+    head.u8(final ? 1 : 0);
+    chain.skip = head.start() + head.u32(0);
+  }
   // Each name: its length and the lookup hint, learnt at run time.
   constexpr std::size_t kNameBytes = 11;
   std::size_t at = 0;
@@ -125,13 +128,25 @@ Compiler::ChainCode Compiler::emit_steps(std::size_t pos, std::uint32_t receiver
     head.u8(0);
     at = end;
   }
-  return ChainCode{start, start + call, start + skip};
+  return chain;
+}
+
+// A chain that its command turned out not to call: the Steps instruction at
+// `at`, the last of the code, becomes the Fields one it would have been.
+void Compiler::make_fields(const Command& command) {
+  constexpr std::uint32_t kCallBytes = 9;  // call:u32 final:u8 skip:u32
+  std::uint8_t* code = buffer_.data();
+  const std::uint32_t call = command.steps_call;
+  std::memmove(code + call, code + call + kCallBytes, code_.offset() - call - kCallBytes);
+  code_.truncate(code_.offset() - kCallBytes);
+  code_.patch_u8(command.steps_at, static_cast<std::uint8_t>(Op::Fields));
 }
 
 void Compiler::keep_chain(Command& command, const ChainCode& chain) {
   command.steps_at = static_cast<std::uint32_t>(chain.at);
   command.steps_call = static_cast<std::uint32_t>(chain.call);
   command.steps_skip = static_cast<std::uint32_t>(chain.skip);
+  command.steps_end = code_.offset();
 }
 
 // An operand as an argument: its value on the stack.
@@ -169,7 +184,7 @@ void Compiler::emit_value(const Operand& operand) {
       emit_load_var(pos, operand.token.text);
       break;
     case Operand::Type::Field:
-      emit_steps(pos, body().dot + 1, operand.steps, operand.step_count, false);
+      emit_chain(Op::Fields, pos, body().dot + 1, operand.steps, operand.step_count, false);
       return;
     case Operand::Type::Identifier:
       if (operand.fn == Builtin::And || operand.fn == Builtin::Or) {
@@ -183,7 +198,7 @@ void Compiler::emit_value(const Operand& operand) {
       break;
   }
   if (operand.step_count > 0) {
-    emit_steps(pos, kFromStack, operand.steps, operand.step_count, false);
+    emit_chain(Op::Fields, pos, kFromStack, operand.steps, operand.step_count, false);
   }
 }
 
@@ -490,7 +505,7 @@ void Compiler::action_end() {
     return;
   }
   if (last_chain_end_ == code_.offset() && chain_pos(last_chain_) == last_command_pos_) {
-    code_.patch_u8(last_chain_, static_cast<std::uint8_t>(Op::PrintSteps));
+    code_.patch_u8(last_chain_, static_cast<std::uint8_t>(Op::PrintFields));
     return;
   }
   emit_pos(Op::Print, last_command_pos_);
@@ -511,9 +526,8 @@ void Compiler::print_chain(const Token& left_delim, const Operand& operand) {
     emit_load_var(pos, operand.token.text);
     receiver = kFromStack;
   }
-  const ChainCode chain = emit_steps(pos, receiver, operand.steps, operand.step_count, false);
-  patch_here(static_cast<std::uint32_t>(chain.skip));
-  code_.patch_u8(static_cast<std::uint32_t>(chain.at), static_cast<std::uint8_t>(Op::PrintSteps));
+  const ChainCode chain =
+      emit_chain(Op::PrintFields, pos, receiver, operand.steps, operand.step_count, false);
   last_chain_ = static_cast<std::uint32_t>(chain.at);
   last_chain_end_ = code_.offset();
 }
@@ -763,8 +777,8 @@ void Compiler::operand(const Operand& operand) {
   const std::size_t pos = operand.token.pos;
   switch (operand.type) {
     case Operand::Type::Field:
-      keep_chain(command, emit_steps(pos, body().dot + 1, operand.steps, operand.step_count,
-                                     command.has_final));
+      keep_chain(command, emit_chain(Op::Steps, pos, body().dot + 1, operand.steps,
+                                     operand.step_count, command.has_final));
       command.form = Form::Chain;
       return;
     case Operand::Type::Variable:
@@ -773,8 +787,8 @@ void Compiler::operand(const Operand& operand) {
         Operand receiver = operand;
         receiver.step_count = 0;
         emit_value(receiver);
-        keep_chain(command, emit_steps(pos, kFromStack, operand.steps, operand.step_count,
-                                       command.has_final));
+        keep_chain(command, emit_chain(Op::Steps, pos, kFromStack, operand.steps,
+                                       operand.step_count, command.has_final));
         command.form = Form::Chain;
         return;
       }
@@ -818,12 +832,13 @@ void Compiler::paren_end(std::string_view steps, std::size_t count) {
   Command& command = pipes_.back().command;
   if (paren.first) {
     if (count > 0) {
-      keep_chain(command, emit_steps(paren.pos, kFromStack, steps, count, command.has_final));
+      keep_chain(command,
+                 emit_chain(Op::Steps, paren.pos, kFromStack, steps, count, command.has_final));
       command.form = Form::Chain;
     }
     return;
   }
-  if (count > 0) emit_steps(paren.pos, kFromStack, steps, count, false);
+  if (count > 0) emit_chain(Op::Fields, paren.pos, kFromStack, steps, count, false);
   if (command.form == Form::Chain) {
     emit_pos(Op::ArgCheck, paren.pos);
     code_.v(paren.arg);
@@ -852,10 +867,14 @@ void Compiler::command_end() {
         code_.v(command.args);
         code_.u8(command.has_final ? 1 : 0);
       }
-      patch_here(command.steps_skip);
-      if (command.args == 0 && !command.has_final) {
+      if (command.args > 0 || command.has_final) {
+        patch_here(command.steps_skip);
+      } else if (command.steps_end == code_.offset()) {
+        make_fields(command);
         last_chain_ = command.steps_at;
         last_chain_end_ = code_.offset();
+      } else {
+        patch_here(command.steps_skip);
       }
       break;
     case Form::Call:

@@ -242,8 +242,9 @@ class Compiler {
     std::uint32_t steps_at = 0;         // Chain: where its Steps starts
     std::uint32_t steps_call = 0;       // Chain: the patched operands of Steps
     std::uint32_t steps_skip = 0;
-    Builtin fn = Builtin::And;  // Call, AndOr
-    std::size_t decided = 0;    // AndOr: its jumps to the end in decided_ from here
+    std::uint32_t steps_end = 0;  // Chain: where its Steps ends
+    Builtin fn = Builtin::And;    // Call, AndOr
+    std::size_t decided = 0;      // AndOr: its jumps to the end in decided_ from here
   };
 
   struct Pipe {
@@ -266,9 +267,11 @@ class Compiler {
   std::uint32_t chain_pos(std::uint32_t at) const;
   void patch_here(std::uint32_t at) { code_.patch(at, code_.offset()); }
   void emit_unset(std::uint32_t from, std::uint32_t to);
-  // Field names of a chain; `receiver` is the slot plus one of the value they
-  // start from, or kFromStack. Gives where its Steps instruction starts, and
-  // its call and skip operands (patched when the command ends).
+  // Field names of a chain, as instruction `op` (Fields, PrintFields, or
+  // Steps for one its command may call); `receiver` is the slot plus one of
+  // the value they start from, or kFromStack. Gives where the instruction
+  // starts, and for Steps its call and skip operands (patched when the
+  // command ends).
   static constexpr std::uint32_t kFromStack = 0;
   struct ChainCode {
     // Offsets, each a whole word: narrower ones come back packed in one
@@ -277,9 +280,10 @@ class Compiler {
     std::size_t call;
     std::size_t skip;
   };
-  ChainCode emit_steps(std::size_t pos, std::uint32_t receiver, std::string_view steps,
+  ChainCode emit_chain(Op op, std::size_t pos, std::uint32_t receiver, std::string_view steps,
                        std::size_t count, bool final);
-  static void keep_chain(Command& command, const ChainCode& chain);
+  void keep_chain(Command& command, const ChainCode& chain);
+  void make_fields(const Command& command);
   void emit_value(const Operand& operand);
   void emit_load_var(std::size_t pos, std::string_view name);
   void emit_text(Op op, std::string_view text);

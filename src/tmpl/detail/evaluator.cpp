@@ -350,9 +350,7 @@ Evaluator::Outcome Evaluator::execute() {
           const Op chain_op = chain.op();
           work_ += kInstructionWork;
           const std::uint32_t chain_pos = chain.u32();
-          if (!steps(chain.at(), chain_pos, chain_op == Op::PrintSteps, value)) {
-            return Outcome::Failed;
-          }
+          if (!steps(chain_op, chain.at(), chain_pos, value)) return Outcome::Failed;
           pc = pc_;
           continue;
         }
@@ -409,10 +407,11 @@ Evaluator::Outcome Evaluator::execute() {
         stack_.push(ValueAccess::borrowed_text(pooled_at(offset, length)));
         continue;
       }
-      case Op::Steps:
-      case Op::PrintSteps: {
+      case Op::Fields:
+      case Op::PrintFields:
+      case Op::Steps: {
         const std::uint32_t pos = in.u32();
-        if (!steps(in.at(), pos, op == Op::PrintSteps)) return Outcome::Failed;
+        if (!steps(op, in.at(), pos)) return Outcome::Failed;
         pc = pc_;
         continue;
       }
@@ -666,17 +665,17 @@ bool Evaluator::room_for_call(Element at, std::size_t count) {
 // other step (a method, an absent or non-record value, a name that is not
 // a field, the called last name) hands the rest of the chain, from that
 // step on, to walk_chain(), which does everything.
-bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print,
+bool Evaluator::steps(Op op, const std::uint8_t* operands, std::uint32_t pos,
                       const Value* variable) {
   CodeReader in(operands);
   const Element at{Element::Kind::Operand, pos};
   current_ = at;
-  const std::size_t receiver = in.size();
-  const char* name = set_.text.data() + in.u32() + 1;
-  const std::size_t count = in.size();
-  const bool called = in.u32() != kNotCalled;
-  in.u8();   // final
-  in.u32();  // skip
+  const ChainOperands chain = in.chain(op, pos);
+  const std::size_t receiver = chain.receiver;
+  const char* name = set_.text.data() + chain.names + 1;
+  const std::size_t count = chain.count;
+  const bool called = chain.call != kNotCalled;
+  const bool then_print = op == Op::PrintFields;
   if (!charge_work(at, count)) return false;
   const Value* current = variable != nullptr ? variable
                          : receiver == 0     ? &stack_.top()
@@ -684,7 +683,7 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
   for (std::size_t i = 0; i < count; ++i) {
     if (current->kind() != Kind::Record) {
       if (variable != nullptr) stack_.push(*variable);
-      return walk_chain(operands, pos, then_print, i, current);
+      return walk_chain(op, operands, pos, i, current);
     }
     CodeReader next = in;
     const std::size_t length = next.size();
@@ -710,7 +709,7 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
     }
     if (field < 0 || (called && i + 1 == count)) {
       if (variable != nullptr) stack_.push(*variable);
-      return walk_chain(operands, pos, then_print, i, current);
+      return walk_chain(op, operands, pos, i, current);
     }
     in = next;
     name += length + 1;
@@ -735,16 +734,18 @@ bool Evaluator::steps(const std::uint8_t* operands, std::uint32_t pos, bool then
 
 // The chain of the instruction whose operands start at `operands`, from its
 // step `i` on, `current` being the value reached before that step.
-bool Evaluator::walk_chain(const std::uint8_t* operands, std::uint32_t pos, bool then_print,
-                           std::size_t i, const Value* current) {
+bool Evaluator::walk_chain(Op op, const std::uint8_t* operands, std::uint32_t pos, std::size_t i,
+                           const Value* current) {
   CodeReader in(operands);
   const Element at{Element::Kind::Operand, pos};
-  const bool from_stack = in.size() == 0;
-  const char* name = set_.text.data() + in.u32() + 1;
-  const std::size_t count = in.size();
-  const std::uint32_t call = in.u32();
-  const bool final = in.u8() != 0;
-  const std::uint32_t skip = in.u32();
+  const ChainOperands chain = in.chain(op, pos);
+  const bool from_stack = chain.receiver == 0;
+  const char* name = set_.text.data() + chain.names + 1;
+  const std::size_t count = chain.count;
+  const std::uint32_t call = chain.call;
+  const bool final = chain.final;
+  const std::uint32_t skip = chain.skip;
+  const bool then_print = op == Op::PrintFields;
   for (std::size_t done = 0; done < i; ++done) {
     name += in.size() + 1;
     in.hint_byte();

@@ -148,19 +148,21 @@ class Evaluator {
   // A chain that starts from the stack starts from `variable` instead when
   // one is given: the variable that the instruction before it would have
   // pushed.
-  bool steps(const std::uint8_t* operands, std::uint32_t pos, bool then_print,
+  // The chain instruction `op` (Fields, PrintFields, Steps), whose
+  // operands after its position start at `operands`.
+  bool steps(Op op, const std::uint8_t* operands, std::uint32_t pos,
              const Value* variable = nullptr);
   // Whether the instruction at `at` is a chain that starts from the stack.
   static bool chain_from_stack(const std::uint8_t* at) {
     CodeReader in(at);
     const Op op = in.op();
-    if (op != Op::Steps && op != Op::PrintSteps) return false;
+    if (op != Op::Fields && op != Op::PrintFields && op != Op::Steps) return false;
     in.u32();               // pos
     return in.size() == 0;  // receiver: 0 for the top of the stack
   }
   // What steps() leaves to slower code: a chain from its step `i` on.
-  [[gnu::noinline]] bool walk_chain(const std::uint8_t* operands, std::uint32_t pos,
-                                    bool then_print, std::size_t i, const Value* current);
+  [[gnu::noinline]] bool walk_chain(Op op, const std::uint8_t* operands, std::uint32_t pos,
+                                    std::size_t i, const Value* current);
   bool print_chain(std::uint32_t pos, const Value& value);
   // A field whose hint did not tell where it is.
   [[gnu::noinline]] int find_field(const RecordType& type, std::string_view name,
