@@ -20,6 +20,15 @@ bool memory_unlimited();
 // thread less than the main thread has, and carve its own data from that).
 inline constexpr std::size_t kSecondThreadStackBytes = std::size_t{8} << 20;
 
+// Has a thread made with `attributes` start on another processor than the
+// calling thread's, where there is one to choose: the system's first choice
+// for a new thread is its parent's processor, where the two then take turns
+// until the system moves one of them, some milliseconds later. The thread
+// itself may run anywhere again once it runs (SecondThread does that).
+void start_elsewhere(pthread_attr_t& attributes);
+// Lets the calling thread run on every processor the process may use.
+void run_anywhere();
+
 // Runs `job` once on a second thread.
 template <typename Job>
 class SecondThread {
@@ -31,6 +40,7 @@ class SecondThread {
   bool start() {
     pthread_attr_t attributes;
     if (::pthread_attr_init(&attributes) != 0) return false;
+    start_elsewhere(attributes);
     started_ = ::pthread_attr_setstacksize(&attributes, kSecondThreadStackBytes) == 0 &&
                ::pthread_create(&thread_, &attributes, &SecondThread::run, this) == 0;
     ::pthread_attr_destroy(&attributes);
@@ -45,6 +55,7 @@ class SecondThread {
 
  private:
   static void* run(void* self) {
+    run_anywhere();
     static_cast<SecondThread*>(self)->job_();
     return nullptr;
   }
