@@ -46,6 +46,16 @@ cli::Options parse_command_line(int argc, char** argv) {
   return outcome.options;
 }
 
+// The run has done all it must: its files are closed and its lines written.
+// The system takes back at once all that the run holds, which freeing piece by
+// piece would only slow down. Builds with the sanitizers return as usual, for
+// their check that nothing leaked.
+void end_of_a_successful_run() {
+#ifndef PSAPGEN_CHECKED_BUILD
+  std::_Exit(0);
+#endif
+}
+
 // Steps 2 to 8.
 void run(const cli::Options& options, const cli::Logger& log) {
   if (options.data_path.empty()) log.fatal({"YAML file path is required"});
@@ -75,6 +85,7 @@ void run(const cli::Options& options, const cli::Logger& log) {
     return output::write_node_files(psap.value(), tmpl.value(), log, out);
   });
   if (!written) log.fatal({written.error().text});
+  end_of_a_successful_run();
 }
 
 // The end of a run whose exception nothing can handle: above all one that
