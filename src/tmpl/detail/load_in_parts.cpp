@@ -19,6 +19,27 @@ bool declares(std::string_view text, std::size_t p) {
   return p < text.size() && (text[p] == ':' || text[p] == '=' || text[p] == ',');
 }
 
+// The keyword that the action's first word at `p` is, among those that
+// open or close a construct; Identifier for every other word. Most actions
+// start with a dot, a variable or a function, which need no look.
+TokenKind first_keyword(std::string_view text, std::size_t p) {
+  if (p >= text.size()) return TokenKind::Identifier;
+  switch (text[p]) {
+    case 'b':
+    case 'd':
+    case 'e':
+    case 'i':
+    case 'r':
+    case 'w':
+      break;
+    default:
+      return TokenKind::Identifier;
+  }
+  std::size_t end = p;
+  while (end < text.size() && is_word_char(text[end])) ++end;
+  return word_kind(text.substr(p, end - p));
+}
+
 }  // namespace
 
 std::size_t find_cut(std::string_view text, std::size_t from) {
@@ -43,9 +64,7 @@ std::size_t find_cut(std::string_view text, std::size_t from) {
       continue;
     }
     while (p < text.size() && is_template_space(text[p])) ++p;
-    std::size_t word_end = p;
-    while (word_end < text.size() && is_word_char(text[word_end])) ++word_end;
-    const TokenKind kind = word_kind(text.substr(p, word_end - p));
+    const TokenKind kind = first_keyword(text, p);
     if (depth == 0) {
       if (open >= from && kind != TokenKind::End && kind != TokenKind::Else) return open;
       if (declares(text, p)) return kNowhere;  // no later action is at the top level
@@ -64,7 +83,7 @@ std::size_t find_cut(std::string_view text, std::size_t from) {
       default:
         break;
     }
-    pos = word_end;
+    pos = p;
   }
 }
 
