@@ -140,14 +140,18 @@ std::optional<base::Status> render_two_at_once(const model::psapData& model,
     FileSink sink(files[0].fd(), files[0].path());
     return render_into(model, model.SbcData[0], tmpl, sink, half);
   });
-  if (!first_done) stop.store(true, std::memory_order_relaxed);
-  worker.join();
-
   if (!first_done) {
+    stop.store(true, std::memory_order_relaxed);
+    worker.join();
     if (base::Status s = rewind_all(files, 0); !s) return s;
     return render_in_turn(model, tmpl, files, 0, limits);
   }
-  if (base::Status closed = files[0].close(); !closed) {
+  // The first file is whole: it is closed while the second may still be
+  // rendered.
+  const base::Status closed = files[0].close();
+  if (!closed) stop.store(true, std::memory_order_relaxed);
+  worker.join();
+  if (!closed) {
     // Rendered in turn, the second file would not have been touched.
     (void)files[1].rewind();
     return closed;
