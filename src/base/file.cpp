@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/prefault.h"
+
 namespace base {
 namespace {
 
@@ -59,7 +61,11 @@ Result<std::string> read_file(const std::string& path) {
   if (regular_size > kMaxInputFileBytes) return too_large(path);
   // Reads straight into the result; one byte past the bound tells a file
   // that is too large from one that fills it exactly.
-  std::string content(first_capacity(regular_size), '\0');
+  std::string content;
+  const std::size_t capacity = first_capacity(regular_size);
+  content.reserve(capacity);
+  if (capacity >= kPrefaultFromBytes) prefault(content.data(), capacity);
+  content.resize(capacity);
   std::size_t used = 0;
   for (;;) {
     if (used == content.size()) {

@@ -16,6 +16,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/prefault.h"
+
 namespace tmpl::detail {
 
 // Operands, in order, in the comments: pos (u32 position of the element the
@@ -135,8 +137,10 @@ class CodeBuffer {
     CodeBuffer part;
     part.bytes_ = whole.bytes_;
     part.size_ = from;
-    part.capacity_ = part.room_ = whole.room_;
+    part.room_ = part.limit_ = whole.room_;
+    part.ready_ = whole.room_ < base::kPrefaultFromBytes ? whole.room_ : from;
     part.is_part_ = true;
+    part.set_capacity();
     return part;
   }
 
@@ -159,27 +163,43 @@ class CodeBuffer {
 
   void set_ceiling(std::size_t ceiling, Ceiling& ceiling_handler) {
     ceiling_ = &ceiling_handler;
-    capacity_ = std::min(room_, ceiling);
+    limit_ = std::min(room_, ceiling);
+    set_capacity();
   }
   void lift_ceiling() {
     ceiling_ = nullptr;
-    capacity_ = room_;
+    limit_ = room_;
+    set_capacity();
   }
   // Takes in the code that a part wrote up to `end`, above the ceiling.
   void take_part(std::size_t end) {
     lift_ceiling();
     size_ = end;
+    ready_ = std::max(ready_, end);
+    set_capacity();
   }
 
  private:
+  // A large room takes memory for its pages this many bytes ahead of the
+  // code, in one call each time (base/prefault.h).
+  static constexpr std::size_t kPrefaultBytes = std::size_t{256} << 10;
+
+  void set_capacity() { capacity_ = std::min(limit_, ready_); }
   // Offsets into the code are 32-bit: code that would pass them is not made
   // (the load fails as when memory runs out).
   void grow(std::size_t n) {
+    if (n <= limit_ - size_) {  // within the room: only its pages to take
+      ready_ = std::min(room_, std::max(size_ + n, ready_) + kPrefaultBytes);
+      base::prefault(bytes_ + size_, ready_ - size_);
+      set_capacity();
+      return;
+    }
     while (ceiling_ != nullptr) {  // told, the one who set it may set a higher one
       Ceiling& reached = *ceiling_;
       lift_ceiling();
       reached.reached();
       if (n <= capacity_ - size_) return;
+      if (n <= limit_ - size_) return grow(n);
     }
     if (is_part_) throw std::length_error("part of the code beyond its room");
     constexpr std::size_t kMostBytes = std::numeric_limits<std::uint32_t>::max();
@@ -191,13 +211,19 @@ class CodeBuffer {
     if (size_ > 0) std::memcpy(moved.get(), bytes_, size_);
     owned_ = std::move(moved);
     bytes_ = owned_.get();
-    capacity_ = room_ = capacity;
+    room_ = limit_ = capacity;
+    ready_ = capacity < base::kPrefaultFromBytes ? capacity : size_;
+    set_capacity();
   }
 
   std::unique_ptr<std::uint8_t[]> owned_;  // none for a part
   std::uint8_t* bytes_ = nullptr;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;  // what may be written without growing: the room, or the ceiling
+  // What may be written without a call of grow(): up to the ceiling or the
+  // room's end (`limit_`), where the pages are taken (`ready_`).
+  std::size_t capacity_ = 0;
+  std::size_t limit_ = 0;
+  std::size_t ready_ = 0;
   std::size_t room_ = 0;
   Ceiling* ceiling_ = nullptr;
   bool is_part_ = false;
