@@ -43,6 +43,8 @@ enum class Op : std::uint8_t {
   // Values.
   LoadSlot,         // slot:v                push a slot (the dot of a definition, with or range)
   LoadVar,          // pos link:v            push the variable of a chain of slots
+  LoadVarSlot,      // pos slot:v            push the variable in a slot (one that hides
+                    //                       no other of its name: a chain of one link)
   BindSlot,         // slot:v                store the top in a slot, keeping it
   AssignVar,        // pos link:v            store the top in the variable of a chain, keeping it
   Pop,              //

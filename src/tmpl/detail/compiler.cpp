@@ -203,8 +203,14 @@ void Compiler::emit_value(const Operand& operand) {
 }
 
 void Compiler::emit_load_var(std::size_t pos, std::string_view name) {
+  const std::uint32_t link = lookup(name);
+  if (link != kNone && links_[link].next == kNone) {
+    emit_pos(Op::LoadVarSlot, pos);
+    code_.v(links_[link].slot);
+    return;
+  }
   emit_pos(Op::LoadVar, pos);
-  emit_link(lookup(name));
+  emit_link(link);
 }
 
 // The first operand of a command that took no arguments.

@@ -16,6 +16,9 @@
 namespace tmpl::detail {
 namespace {
 
+// How far ahead of a piece of text the template's text is fetched.
+constexpr std::size_t kTextAhead = 512;
+
 // What one instruction counts against the work bound; a byte built,
 // compared or written counts 1.
 constexpr std::uint64_t kInstructionWork = 8;
@@ -192,6 +195,9 @@ Evaluator::Outcome Evaluator::execute() {
         const std::uint32_t pos = in.u32();
         const std::size_t length = in.size();
         pc = in.at();
+        // The text that the next instructions will write lies a little
+        // further on, as a rule: asked for now, it is there by then.
+        __builtin_prefetch(set_.text.data() + pos + kTextAhead);
         const Element at{Element::Kind::Text, pos, static_cast<std::uint32_t>(length)};
         if (!count_step(at)) return Outcome::Failed;
         if (length <= OutputBuffer::kShortBytes &&
@@ -332,11 +338,12 @@ Evaluator::Outcome Evaluator::execute() {
         stack_.push(slot(in.size()));
         pc = in.at();
         continue;
-      case Op::LoadVar: {
+      case Op::LoadVar:
+      case Op::LoadVarSlot: {
         const Element at{Element::Kind::Operand, in.u32()};
-        const auto link = static_cast<std::uint32_t>(in.v());
+        const auto operand = static_cast<std::uint32_t>(in.v());
         pc = in.at();
-        const Value* value = variable(link);
+        const Value* value = op == Op::LoadVar ? variable(operand) : variable_in(operand);
         if (value == nullptr) {
           fail_undefined_variable({Element::Kind::Token, at.pos()}, at);
           return Outcome::Failed;
@@ -962,6 +969,15 @@ bool Evaluator::call_builtin(Element at, Builtin fn, std::size_t args, bool fina
   stack_.truncate(first);
   stack_.push(std::move(result).value());
   return true;
+}
+
+// The variable in a slot, when its declaration ran; as variable() does for
+// a chain of one link.
+const Value* Evaluator::variable_in(std::uint32_t slot_index) {
+  const Value& value = slot(slot_index);
+  if (!ValueAccess::is_unset(value)) return &value;
+  ++work_;
+  return nullptr;
 }
 
 // The variable of a chain of slots: the first slot that holds a value.

@@ -184,6 +184,7 @@ class Evaluator {
   bool call_method(Element at, std::size_t args, bool final);
   bool call_builtin(Element at, Builtin fn, std::size_t args, bool final);
   const Value* variable(std::uint32_t link);
+  const Value* variable_in(std::uint32_t slot_index);
 
   // Bounds.
   bool count_step(Element at) {
