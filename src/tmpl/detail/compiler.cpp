@@ -872,8 +872,6 @@ void Compiler::command_end() {
         emit_pos(Op::CallMethod, command.pos);
         code_.v(command.args);
         code_.u8(command.has_final ? 1 : 0);
-      }
-      if (command.args > 0 || command.has_final) {
         patch_here(command.steps_skip);
       } else if (command.steps_end == code_.offset()) {
         make_fields(command);
