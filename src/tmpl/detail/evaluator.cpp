@@ -971,8 +971,8 @@ bool Evaluator::call_builtin(Element at, Builtin fn, std::size_t args, bool fina
   return true;
 }
 
-// The variable in a slot, when its declaration ran; as variable() does for
-// a chain of one link.
+// The variable in a slot, when its declaration ran; a slot looked at in
+// vain counts one unit of work.
 const Value* Evaluator::variable_in(std::uint32_t slot_index) {
   const Value& value = slot(slot_index);
   if (!ValueAccess::is_unset(value)) return &value;
@@ -984,10 +984,8 @@ const Value* Evaluator::variable_in(std::uint32_t slot_index) {
 const Value* Evaluator::variable(std::uint32_t link) {
   while (link != kNone) {
     const ChainLink& here = set_.links[link];
-    const Value& value = slot(here.slot);
-    if (!ValueAccess::is_unset(value)) return &value;
+    if (const Value* value = variable_in(here.slot)) return value;
     link = here.next;
-    ++work_;
   }
   return nullptr;
 }
