@@ -18,10 +18,12 @@ class FileSink : public tmpl::Sink {
   base::Status write(std::string_view bytes) override;
   base::Status flush() override;
 
+  // As large as the blocks the engine hands over, which then go through.
+  static constexpr std::size_t kCapacity = std::size_t{256} << 10;
+
  private:
   base::Status write_through(std::string_view bytes) const;
 
-  static constexpr std::size_t kCapacity = std::size_t{64} << 10;
   int fd_;
   std::string path_;
   std::string buffer_;

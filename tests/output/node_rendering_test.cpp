@@ -98,7 +98,7 @@ constexpr std::size_t kBudget = tmpl::kDefaultMaxMemory;
 // A budget of which a 600-byte text needs more than half but less than all.
 constexpr std::size_t kSmallBudget = 1000;
 
-const std::string kPadding(200'000, '.');  // more than one block of output
+const std::string kPadding(600'000, '.');  // more than two blocks of output
 const std::string kBig = "{{if eq .SbcCurrent.Idx NODE}}{{len (printf \"%0600d\" 0)}}{{end}}";
 
 std::string for_node(std::string text, const char* node) {

@@ -90,7 +90,7 @@ TEST_F(ScratchFile, FileSinkHoldsSmallWritesUntilFlushAndPassesEverythingInOrder
   FileSink sink(fd_, path_);
   ASSERT_TRUE(sink.write("a").ok());
   EXPECT_EQ(content(), "");  // held
-  std::string big(200000, 'b');
+  std::string big(2 * FileSink::kCapacity, 'b');
   ASSERT_TRUE(sink.write(big).ok());
   EXPECT_EQ(content(), "a" + big);  // what was held goes first, the big write through
   ASSERT_TRUE(sink.write("c").ok());
@@ -101,7 +101,7 @@ TEST_F(ScratchFile, FileSinkHoldsSmallWritesUntilFlushAndPassesEverythingInOrder
 
 TEST_F(ScratchFile, FileSinkWritesABlockOfABufferOrMoreAtOnceWhenNothingIsHeld) {
   FileSink sink(fd_, path_);
-  const std::string block(std::size_t{64} * 1024, 'x');
+  const std::string block(FileSink::kCapacity, 'x');
   ASSERT_TRUE(sink.write(block).ok());
   EXPECT_EQ(content(), block);  // not held
   ASSERT_TRUE(sink.write("y").ok());

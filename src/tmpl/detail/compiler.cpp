@@ -455,6 +455,7 @@ void Compiler::take_part(CompiledPart& part, std::uint32_t entry) {
   code_.u32(entry);
   buffer_.take_part(part.end);
   const auto link_shift = static_cast<std::uint32_t>(links_.size());
+  links_.reserve(links_.size() + part.links.size());
   for (ChainLink link : part.links) {
     if (link.next != kNone) link.next += link_shift;
     links_.push_back(link);
@@ -469,7 +470,8 @@ void Compiler::take_part(CompiledPart& part, std::uint32_t entry) {
     CodeReader in(buffer_.data() + at);
     code_.patch(at, in.u32() + pool_shift);
   }
-  for (CallSite& call : part.calls) calls_.push_back(std::move(call));
+  calls_.insert(calls_.end(), std::make_move_iterator(part.calls.begin()),
+                std::make_move_iterator(part.calls.end()));
   body().slots = std::max(body().slots, part.slots);
 }
 
