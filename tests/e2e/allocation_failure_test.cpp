@@ -1,6 +1,7 @@
 // Memory that runs out at any moment, made to by an allocator preloaded into
-// the binary (its twin with the C library shared): every run ends in complete node files or in one entry that
-// says memory ran out, and status 1; never an abort, a hang or a signal.
+// the binary (its twin with the C library shared): every run ends in
+// complete node files or in one entry that says memory ran out, and status
+// 1; never an abort, a hang or a signal.
 #include <gtest/gtest.h>
 
 #include <string>
