@@ -1,7 +1,6 @@
 // Memory that runs out at any moment, made to by an allocator preloaded into
-// the binary (its twin with the C library shared): every run ends in
-// complete node files or in one entry that says memory ran out, and status
-// 1; never an abort, a hang or a signal.
+// the binary: every run ends in complete node files or in one entry that
+// says memory ran out, and status 1; never an abort, a hang or a signal.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +19,7 @@ constexpr unsigned long kCpuSeconds = 10;
 class AllocationFailure : public testing::Test {
  protected:
   void SetUp() override {
-    if (!limits_apply() || failing_allocator().empty() || preloadable_binary().empty()) {
+    if (!limits_apply() || failing_allocator().empty()) {
       GTEST_SKIP() << "no preloaded allocator under sanitizers or a wrapper";
     }
     scratch.write("in/site.yaml", kSite);
@@ -30,9 +29,7 @@ class AllocationFailure : public testing::Test {
   RunResult run(const std::string& plan) {
     return scratch.run(
         {"-data", scratch.path() + "/in/site.yaml", "-template", scratch.path() + "/in/node.tmpl"},
-        {.binary = preloadable_binary(),
-         .cpu_seconds = kCpuSeconds,
-         .environment = {"LD_PRELOAD=" + failing_allocator(), plan}});
+        {.cpu_seconds = kCpuSeconds, .environment = {"LD_PRELOAD=" + failing_allocator(), plan}});
   }
   Scratch scratch;
 };

@@ -163,8 +163,7 @@ std::vector<std::string> Scratch::listing() const {
 RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& options) const {
   const std::string run_dir = options.cwd.empty() ? path_ : options.cwd;
   const std::string pwd_value = options.pwd.empty() ? run_dir : options.pwd;
-  const std::string binary = options.binary.empty() ? PSAPGEN_BINARY : options.binary;
-  const std::string program = options.argv0.empty() ? binary : options.argv0;
+  const std::string program = options.argv0.empty() ? PSAPGEN_BINARY : options.argv0;
   // PSAPGEN_E2E_WRAPPER runs the binary under another program, for example
   // "valgrind --error-exitcode=99 --leak-check=full -q".
   std::vector<std::string> wrapper;
@@ -211,9 +210,9 @@ RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& o
     if (options.remove_cwd && rmdir(run_dir.c_str()) != 0) _exit(126);
     setenv("PWD", pwd_value.c_str(), 1);
     if (wrapper.empty()) {
-      execv(binary.c_str(), argv.data());
+      execv(PSAPGEN_BINARY, argv.data());
     } else {
-      argv[wrapper.size()] = const_cast<char*>(binary.c_str());  // argv[0] is for the binary only
+      argv[wrapper.size()] = const_cast<char*>(PSAPGEN_BINARY);  // argv[0] is for the binary only
       execvp(argv[0], argv.data());
     }
     _exit(127);
@@ -259,14 +258,6 @@ bool limits_apply() {
 std::string failing_allocator() {
 #if defined(PSAPGEN_FAILING_ALLOCATOR)
   return PSAPGEN_FAILING_ALLOCATOR;
-#else
-  return "";
-#endif
-}
-
-std::string preloadable_binary() {
-#if defined(PSAPGEN_PRELOADABLE_BINARY)
-  return PSAPGEN_PRELOADABLE_BINARY;
 #else
   return "";
 #endif

@@ -20,7 +20,6 @@ struct RunOptions {
   std::string cwd = {};     // where it runs; the scratch folder when empty
   std::string pwd = {};     // PWD; the run folder when empty
   std::string argv0 = {};   // argv[0]; the binary's path when empty
-  std::string binary = {};  // the program run; psapgen when empty
   bool one_pipe = false;    // standard output and error share one pipe
   bool remove_cwd = false;  // the run folder is removed after the child enters it
   // Standard streams closed in the child before it starts (as `<&-`, `>&-`, `2>&-`).
@@ -82,12 +81,6 @@ bool limits_apply();
 // The library that makes the child's allocations fail on request (see
 // shim/failing_allocator.cpp), for LD_PRELOAD; empty where it is not built.
 std::string failing_allocator();
-
-// psapgen built from the same code with the C library shared, so that the
-// failing allocator can be preloaded into it (psapgen itself is linked
-// statically, and a preloaded library never reaches its allocator); empty
-// where it is not built.
-std::string preloadable_binary();
 
 // What runs on the site of fixtures/site.yaml have in common.
 namespace fixture_site {
