@@ -62,6 +62,21 @@ INSTANTIATE_TEST_SUITE_P(Table, YamlParserSetup,
                                                    true}),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
+// The block that rendered text gathers in grows from 64 KiB to 256 KiB (and
+// 4 KiB of slack) once a rendering has filled it. Without memory for the
+// larger block, the rendering goes on with the smaller and writes the same.
+TEST_F(AllocationFailure, ARenderingGoesOnInItsFirstBlockWithoutMemoryForALargerOne) {
+  scratch.write("in/node.tmpl", kTemplate + repeat("{{.SbcCurrent.Hostname}} and a line\n", 4000));
+  ASSERT_EQ(run("PSAPGEN_FAIL_SIZE=0").status, 0);
+  const std::string first = scratch.read(kFirst);
+  const std::string second = scratch.read(kSecond);
+  ASSERT_GT(first.size(), std::size_t{64} << 10);
+  RunResult result = run("PSAPGEN_FAIL_SIZE=" + std::to_string((256 + 4) << 10));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(scratch.read(kFirst), first);
+  EXPECT_EQ(scratch.read(kSecond), second);
+}
+
 // One entry alone, that says memory ran out.
 bool is_one_out_of_memory_entry(const std::string& err) {
   return err.starts_with("[log] ") && err.find('\n') == err.size() - 1 &&

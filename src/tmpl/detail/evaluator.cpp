@@ -150,7 +150,7 @@ Evaluator::Evaluator(const TemplateSet& set, Sink& sink, const RenderLimits& lim
 
 base::Status Evaluator::run(const Value& data) {
   try {
-    buffer_.allocate(kBufferBytes + kDirectWriteBytes);
+    buffer_.allocate(kFirstBlockBytes + kDirectWriteBytes);
     fields_ = std::make_unique<FieldMemo>();
     root_ = data;
     execute();  // a failure sets failed_ and error_
@@ -206,7 +206,7 @@ Evaluator::Outcome Evaluator::execute() {
           // after them: see OutputBuffer::append_short().
           if (!charge_work(at, length)) return Outcome::Failed;
           buffer_.append_short(text_at(pos, length));
-          if (buffer_.size() >= kBufferBytes && !write_buffer()) return Outcome::Failed;
+          if (buffer_.size() >= block_bytes_ && !block_full()) return Outcome::Failed;
           continue;
         }
         if (!emit(at, text_at(pos, length))) return Outcome::Failed;
@@ -1031,6 +1031,22 @@ bool Evaluator::write_direct(std::string_view text) {
     return false;
   }
   return true;
+}
+
+// The first time, the block grows and keeps what it holds (when there is no
+// memory for that, it stays as it is); after that, it goes to the sink.
+bool Evaluator::block_full() {
+  if (!block_grown_) {
+    block_grown_ = true;
+    try {
+      buffer_.grow(kBlockBytes + kDirectWriteBytes);
+      block_bytes_ = kBlockBytes;
+      return true;
+    } catch (const std::bad_alloc&) {
+      // The small block will do.
+    }
+  }
+  return write_buffer();
 }
 
 bool Evaluator::write_buffer() {

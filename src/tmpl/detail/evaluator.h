@@ -200,21 +200,27 @@ class Evaluator {
   bool step_bound_failed(Element at);
   bool build_failed(Element at, BuildFailure failure);
 
-  // Output: pieces shorter than kDirectWriteBytes gather in the buffer,
-  // which goes to the sink once it holds kBufferBytes; longer texts go to
-  // the sink directly. Inlined wherever it is used: most instructions end
-  // in it, and as a call it cost more than its own work. A file takes a
-  // block of 256 KiB in a good deal less time than four of 64 KiB: two
-  // node files of 4.5 MB written at once were done 3 ms sooner.
-  static constexpr std::size_t kBufferBytes = std::size_t{256} * 1024;
+  // Output: pieces shorter than kDirectWriteBytes gather in a block, which
+  // goes to the sink once it holds block_bytes_; longer texts go to the
+  // sink directly. Inlined wherever it is used: most instructions end in
+  // it, and as a call it cost more than its own work.
+  //
+  // The block holds kFirstBlockBytes, and grows once to kBlockBytes when a
+  // rendering first fills it: most renderings write a few KiB and never
+  // take the larger block's memory, and a long one hands the sink blocks
+  // that a file takes in a good deal less time than four of 64 KiB (two
+  // node files of 4.5 MB written at once were done 3 ms sooner).
+  static constexpr std::size_t kFirstBlockBytes = std::size_t{64} * 1024;
+  static constexpr std::size_t kBlockBytes = std::size_t{256} * 1024;
   static constexpr std::size_t kDirectWriteBytes = std::size_t{4} * 1024;
   [[gnu::always_inline]] bool emit(Element at, std::string_view text) {
     if (!charge_work(at, text.size())) return false;
     if (text.size() >= kDirectWriteBytes) return write_direct(text);
     buffer_.append(text);
-    return buffer_.size() < kBufferBytes || write_buffer();
+    return buffer_.size() < block_bytes_ || block_full();
   }
   bool write_direct(std::string_view text);
+  bool block_full();
   bool write_buffer();
 
   // The full error text for a failure at `at`.
@@ -255,7 +261,9 @@ class Evaluator {
   std::uint64_t steps_left_;
   std::uint64_t work_ = 0;
   OutputBuffer buffer_;
-  std::unique_ptr<FieldMemo> fields_;  // on the heap: 4 KiB is much for a stack frame
+  std::size_t block_bytes_ = kFirstBlockBytes;  // what the block holds before it goes out
+  bool block_grown_ = false;                    // whether it was grown, or tried to
+  std::unique_ptr<FieldMemo> fields_;           // on the heap: 4 KiB is much for a stack frame
   bool failed_ = false;
   base::Error error_;
   base::Error out_of_memory_;

@@ -20,6 +20,15 @@ class OutputBuffer {
     size_ = 0;
   }
 
+  // Moves what is held into a block of `capacity` bytes, which must be
+  // more than it holds. May throw std::bad_alloc; nothing changes then.
+  void grow(std::size_t capacity) {
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(larger.get(), bytes_.get(), size_);
+    bytes_ = std::move(larger);
+    capacity_ = capacity;
+  }
+
   // Appends `text`, which must fit in what is left of the block.
   void append(std::string_view text) {
     if (!text.empty()) std::memcpy(bytes_.get() + size_, text.data(), text.size());
