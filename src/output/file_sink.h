@@ -19,7 +19,7 @@ class FileSink : public tmpl::Sink {
   base::Status flush() override;
 
   // As large as the blocks the engine hands over, which then go through.
-  static constexpr std::size_t kCapacity = std::size_t{256} << 10;
+  static constexpr std::size_t kCapacity = tmpl::kSinkBlockBytes;
 
  private:
   base::Status write_through(std::string_view bytes) const;

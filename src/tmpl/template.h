@@ -17,7 +17,8 @@ namespace tmpl {
 // before render() returns, on success and on failure alike, so that all that
 // was produced before a failing action has reached the destination. When
 // writing that text fails, its error is the rendering's, since the text came
-// before the failing action.
+// before the failing action. Short pieces of text arrive gathered in blocks
+// of kSinkBlockBytes.
 class Sink {
  public:
   virtual ~Sink() = default;
@@ -25,6 +26,11 @@ class Sink {
   virtual base::Status write(std::string_view bytes) = 0;
   virtual base::Status flush() = 0;
 };
+
+// The size of the blocks that short pieces of text reach a Sink in, as a
+// rule: the last one, one before a long piece, and all of them when memory
+// is short, are smaller. A sink that buffers gains nothing from holding more.
+inline constexpr std::size_t kSinkBlockBytes = std::size_t{256} << 10;
 
 // Collects rendered text in memory.
 class StringSink : public Sink {

@@ -211,7 +211,7 @@ class Evaluator {
   // that a file takes in a good deal less time than four of 64 KiB (two
   // node files of 4.5 MB written at once were done 3 ms sooner).
   static constexpr std::size_t kFirstBlockBytes = std::size_t{64} * 1024;
-  static constexpr std::size_t kBlockBytes = std::size_t{256} * 1024;
+  static constexpr std::size_t kBlockBytes = kSinkBlockBytes;
   static constexpr std::size_t kDirectWriteBytes = std::size_t{4} * 1024;
   [[gnu::always_inline]] bool emit(Element at, std::string_view text) {
     if (!charge_work(at, text.size())) return false;
