@@ -92,6 +92,16 @@ Word word_at(std::string_view s, std::size_t at) {
   return n == 0 || a[0] == b[0];
 }
 
+// Has the hint byte of a name remember its member: the member's index plus
+// one, among the fields and then the methods; members past the 254th are
+// not remembered (0 means none).
+void learn_hint(std::uint8_t& hint, std::size_t member) {
+  if (member < 255) {
+    std::atomic_ref<std::uint8_t>(hint).store(static_cast<std::uint8_t>(member + 1),
+                                              std::memory_order_relaxed);
+  }
+}
+
 Member find_member(const RecordType& type, std::string_view name, std::uint8_t& hint_byte) {
   std::atomic_ref<std::uint8_t> hint(hint_byte);
   const std::size_t fields = type.fields.size();
@@ -104,18 +114,15 @@ Member find_member(const RecordType& type, std::string_view name, std::uint8_t& 
       return Member{-1, &type.methods[member - fields]};
     }
   }
-  auto remember = [&](std::size_t member) {
-    if (member < 255) hint.store(static_cast<std::uint8_t>(member + 1), std::memory_order_relaxed);
-  };
   for (std::size_t i = 0; i < fields; ++i) {
     if (same_name(type.fields[i], name)) {
-      remember(i);
+      learn_hint(hint_byte, i);
       return Member{static_cast<int>(i), nullptr};
     }
   }
   for (std::size_t i = 0; i < type.methods.size(); ++i) {
     if (same_name(type.methods[i].name, name)) {
-      remember(fields + i);
+      learn_hint(hint_byte, fields + i);
       return Member{-1, &type.methods[i]};
     }
   }
@@ -133,10 +140,7 @@ int Evaluator::find_field(const RecordType& type, std::string_view name, std::ui
   while (i < fields && !same_name(type.fields[i], name)) ++i;
   if (i == fields) return -1;
   fields_->remember(type, name, i);
-  if (i < 255) {
-    std::atomic_ref<std::uint8_t>(hint).store(static_cast<std::uint8_t>(i + 1),
-                                              std::memory_order_relaxed);
-  }
+  learn_hint(hint, i);
   return static_cast<int>(i);
 }
 
@@ -199,17 +203,7 @@ Evaluator::Outcome Evaluator::execute() {
         // further on, as a rule: asked for now, it is there by then.
         __builtin_prefetch(set_.text.data() + pos + kTextAhead);
         const Element at{Element::Kind::Text, pos, static_cast<std::uint32_t>(length)};
-        if (!count_step(at)) return Outcome::Failed;
-        if (length <= OutputBuffer::kShortBytes &&
-            set_.text.size() - pos >= OutputBuffer::kShortBytes) {
-          // Most pieces of text are short, and the template's text goes on
-          // after them: see OutputBuffer::append_short().
-          if (!charge_work(at, length)) return Outcome::Failed;
-          buffer_.append_short(text_at(pos, length));
-          if (buffer_.size() >= block_bytes_ && !block_full()) return Outcome::Failed;
-          continue;
-        }
-        if (!emit(at, text_at(pos, length))) return Outcome::Failed;
+        if (!count_step(at) || !emit_template_text(at, pos, length)) return Outcome::Failed;
         continue;
       }
       case Op::Print: {
@@ -664,7 +658,7 @@ bool Evaluator::room_for_call(Element at, std::size_t count) {
 // value on top of the stack or in a slot. A method among them is called;
 // the last one, when the chain is called with arguments, is left pending
 // for them. An absent value gives absent all along the chain. The chain's
-// value goes on the stack, or with `then_print` is printed as a Print
+// value goes on the stack, or for PrintFields is printed as a Print
 // instruction would.
 //
 // Most chains are record fields all along: those are walked here by
@@ -707,10 +701,7 @@ bool Evaluator::steps(Op op, const std::uint8_t* operands, std::uint32_t pos,
     } else if (hinted != 0 && member >= type.fields.size()) {
       // A method, most likely: walk_chain() checks the hint again.
     } else if (field = fields_->find(type, step); field >= 0) {
-      if (field < 255) {
-        std::atomic_ref<std::uint8_t>(hint).store(static_cast<std::uint8_t>(field + 1),
-                                                  std::memory_order_relaxed);
-      }
+      learn_hint(hint, static_cast<std::size_t>(field));
     } else {
       field = find_field(type, step, hint);
     }

@@ -145,11 +145,10 @@ class Evaluator {
   // A value that print() writes through a builder (records, lists, ...).
   [[gnu::noinline]] bool print_built(Element at, const Value& value);
   bool call(Element at, std::uint32_t definition);
-  // A chain that starts from the stack starts from `variable` instead when
-  // one is given: the variable that the instruction before it would have
-  // pushed.
   // The chain instruction `op` (Fields, PrintFields, Steps), whose
-  // operands after its position start at `operands`.
+  // operands after its position start at `operands`. A chain that starts
+  // from the stack starts from `variable` instead when one is given: the
+  // variable that the instruction before it would have pushed.
   bool steps(Op op, const std::uint8_t* operands, std::uint32_t pos,
              const Value* variable = nullptr);
   // Whether the instruction at `at` is a chain that starts from the stack.
@@ -217,6 +216,18 @@ class Evaluator {
     if (!charge_work(at, text.size())) return false;
     if (text.size() >= kDirectWriteBytes) return write_direct(text);
     buffer_.append(text);
+    return buffer_.size() < block_bytes_ || block_full();
+  }
+  // Bytes [pos, pos + length) of the template's own text, as emit() would
+  // write them. Most pieces are short, and the template's text goes on
+  // after them: those are copied as a block of fixed size (see
+  // OutputBuffer::append_short()).
+  [[gnu::always_inline]] bool emit_template_text(Element at, std::size_t pos, std::size_t length) {
+    if (length > OutputBuffer::kShortBytes || set_.text.size() - pos < OutputBuffer::kShortBytes) {
+      return emit(at, text_at(pos, length));
+    }
+    if (!charge_work(at, length)) return false;
+    buffer_.append_short(text_at(pos, length));
     return buffer_.size() < block_bytes_ || block_full();
   }
   bool write_direct(std::string_view text);
