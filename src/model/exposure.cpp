@@ -89,13 +89,13 @@ const tmpl::RecordType& node_type() {
   return type;
 }
 
+}  // namespace
+
 const tmpl::RecordType& psap_type() {
   static const tmpl::RecordType type =
       record_type("psapData", kPsapFields, {tmpl::Method{"Inc", {tmpl::Kind::Int}, call_inc}});
   return type;
 }
-
-}  // namespace
 
 base::Result<tmpl::Value> to_value(const nodeData& node) {
   return record_value(node_type(), kNodeFields, node);

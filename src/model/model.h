@@ -50,6 +50,8 @@ base::Result<psapData> derive(const sitedata::yamlDataStruct& site);
 // Fields are exposed under their names above, in the same order; the error
 // case cannot arise with the model's own tables.
 base::Result<tmpl::Value> to_value(const psapData& model);
+// The record type of to_value(const psapData&): templates are checked against it.
+const tmpl::RecordType& psap_type();
 base::Result<tmpl::Value> to_value(const nodeData& node);
 
 }  // namespace model
