@@ -98,12 +98,25 @@ class DocumentBuilder {
       case YAML_ALIAS_EVENT:
         return add_alias(event);
       case YAML_DOCUMENT_END_EVENT:
+        done_ = true;
+        return event.data.document_end.implicit ? check_nothing_follows() : base::Status{};
       case YAML_STREAM_END_EVENT:
         done_ = true;
         return {};
       default:
         return {};
     }
+  }
+
+  // The first document ended without "...": what comes next must be the end
+  // of the file or the "---" of a next document. Anything else would still
+  // belong to the first document, where it has no place, and is its syntax
+  // error (libyaml reports it on the next event). The event of a next
+  // document's start is not examined: nothing of that document is decoded.
+  base::Status check_nothing_follows() {
+    auto next = parser_.next();
+    if (!next) return next.error();
+    return {};
   }
 
   static base::Status check_version(const yaml_event_t& event) {

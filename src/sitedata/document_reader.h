@@ -27,7 +27,9 @@ inline constexpr std::size_t kTagBytesPerFileByte = 4;
 inline constexpr std::size_t kSpareTagBytes = std::size_t{16} << 20;
 
 // Builds the tree of the first document and stops at its end, without
-// reading the events of later documents. An empty file, or one without a
+// reading the events of later documents. The document ends at "...", at the
+// "---" of a next document or at the end of the file; anything else after
+// its root node is a syntax failure of the first document. An empty file, or one without a
 // document, gives an empty Document. Fails at once on the parser's
 // character and syntax failures, on a %YAML directive other than 1.1, on
 // more than kMaxTagDirectives %TAG directives, on excessive tag text, on an

@@ -264,6 +264,16 @@ TEST(DecodeFailure, SyntaxAndCharacterFailuresStopAtOnce) {
        "yaml: line 1: found incompatible YAML document"},
       {"%YAML 1.1 without a document start", "%YAML 1.1\npsap:asn: 1\n",
        "yaml: line 2: did not find expected <document start>"},
+      // The first document ends only at "...", a next "---" or the end of
+      // the file: what follows its root node otherwise is still in it.
+      {"key after an indented root", "  psap:asn: 1\npsap:asn: [2]\n",
+       "yaml: line 2: did not find expected <document start>"},
+      {"text after a flow root", "{psap:asn: 1} x\n",
+       "yaml: line 1: did not find expected <document start>"},
+      {"key after a scalar root", "'a'\npsap:asn: 1\n",
+       "yaml: line 2: did not find expected <document start>"},
+      {"syntax error after the root", "{psap:asn: 1}\n]\n",
+       "yaml: line 2: did not find expected <document start>"},
   });
 }
 
