@@ -7,6 +7,8 @@ namespace model {
 namespace {
 
 constexpr std::size_t kNodesPerList = 2;
+// Every refusal begins so, followed by the key it is about and a blank.
+constexpr std::string_view kRefusalStart = "site data: ";
 
 // The address up to, and not including, its first "/".
 std::string without_prefix_length(const std::string& address) {
@@ -15,8 +17,8 @@ std::string without_prefix_length(const std::string& address) {
 
 base::Status check_list_length(std::string_view key, std::size_t entries) {
   if (entries >= kNodesPerList) return {};
-  return base::Error{"site data: " + std::string(key) + " needs at least 2 entries, it has " +
-                     std::to_string(entries)};
+  return base::Error{std::string(kRefusalStart) + std::string(key) +
+                     " needs at least 2 entries, it has " + std::to_string(entries)};
 }
 
 // Names that become parts of output paths must not lead out of the folder
@@ -36,11 +38,13 @@ bool has_control_character(const std::string& text) {
 
 base::Status check_path_name(std::string_view key, const std::string& text, bool may_be_dot_dot) {
   if (has_path_separator(text) || (!may_be_dot_dot && text == "..")) {
-    return base::Error{"site data: " + std::string(key) + " must not contain \"/\" or a NUL byte" +
+    return base::Error{std::string(kRefusalStart) + std::string(key) +
+                       " must not contain \"/\" or a NUL byte" +
                        (may_be_dot_dot ? "" : ", or be \"..\"")};
   }
   if (has_control_character(text)) {
-    return base::Error{"site data: " + std::string(key) + " must not contain control characters"};
+    return base::Error{std::string(kRefusalStart) + std::string(key) +
+                       " must not contain control characters"};
   }
   return {};
 }
@@ -101,6 +105,13 @@ base::Result<psapData> derive(const sitedata::yamlDataStruct& site) {
   }
   model.ClusterNetPrefixIp6 = site.ClusterNetPrefixIP6;
   return model;
+}
+
+std::string refused_key(const base::Error& refusal) {
+  std::string_view text = refusal.text;
+  if (!text.starts_with(kRefusalStart)) return {};
+  text.remove_prefix(kRefusalStart.size());
+  return std::string(text.substr(0, text.find(' ')));
 }
 
 }  // namespace model

@@ -44,6 +44,9 @@ base::Result<std::int64_t> Inc(std::int64_t n);
 // than two entries, and names that would place the node files elsewhere
 // than in the client folder under the working directory.
 base::Result<psapData> derive(const sitedata::yamlDataStruct& site);
+// The site data key that a refusal of derive() is about ("sbc:network",
+// "zel:client"), so that tools can point at its line; empty for other errors.
+std::string refused_key(const base::Error& refusal);
 
 // The model as the template engine reads it: a `psapData` record with the
 // method Inc, holding `nodeData` records.

@@ -65,6 +65,14 @@ struct RecordFields<yamlDataStruct> {
   }};
 };
 
+// The top-level keys, for the document reader: it skips the values of the others.
+constexpr auto top_level_keys() {
+  constexpr auto& fields = RecordFields<yamlDataStruct>::kFields;
+  std::array<std::string_view, fields.size()> keys{};
+  for (std::size_t i = 0; i < fields.size(); ++i) keys[i] = fields[i].key;
+  return keys;
+}
+
 // Type names printed after "into " for the other targets.
 inline constexpr std::string_view kTextTypeName = "string";
 inline constexpr std::string_view kFlagTypeName = "bool";

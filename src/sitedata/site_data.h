@@ -9,6 +9,7 @@
 // reported alone. Every error text begins "yaml: ".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +48,18 @@ struct yamlDataStruct {
 // byte-order mark). Only the first document is read. Running out of memory
 // gives the error "yaml: out of memory".
 base::Result<yamlDataStruct> decode(std::string_view bytes);
+
+// One problem of a decode error: the 1-based line it names (0 where the text
+// names none) and its text without "yaml: " and "line N: ". A collected
+// failure, its own line of the "yaml: unmarshal errors:" report.
+struct DecodeProblem {
+  std::uint32_t line = 0;
+  std::string message;
+};
+
+// The problems that an error of decode() reports, in its order: one for a
+// failure that stopped the decode, one per line of a report of collected
+// failures (its last, "... and N more unmarshal errors", without a line).
+std::vector<DecodeProblem> decode_problems(const base::Error& error);
 
 }  // namespace sitedata

@@ -5,7 +5,6 @@
 namespace sitedata {
 namespace {
 
-constexpr std::string_view kHeader = "yaml: unmarshal errors:";
 constexpr std::string_view kCannotUnmarshal = "cannot unmarshal ";
 constexpr std::string_view kInto = " into ";
 constexpr std::string_view kMappingKey = "mapping key ";
@@ -117,7 +116,7 @@ bool UnmarshalFailures::start_line(std::uint32_t line, std::size_t message_size)
   constexpr std::string_view kLineStart = "\n  line ";
   constexpr std::string_view kColon = ": ";
   Decimal number(line);
-  if (report_.empty()) report_.append(kHeader);
+  if (report_.empty()) report_.append(kReportHeading);
   std::size_t size = kLineStart.size() + number.size + kColon.size() + message_size;
   if (!listing() || size > kMaxReportBytes - report_.size()) {
     add_unlisted(1);
@@ -129,7 +128,7 @@ bool UnmarshalFailures::start_line(std::uint32_t line, std::size_t message_size)
 }
 
 base::Error UnmarshalFailures::take_error() {
-  if (report_.empty()) report_.append(kHeader);
+  if (report_.empty()) report_.append(kReportHeading);
   if (!listing()) {
     report_.append("\n  ... and ").append(Decimal(unlisted_).view());
     report_.append(unlisted_ == 1 ? " more unmarshal error" : " more unmarshal errors");

@@ -22,6 +22,9 @@ namespace sitedata {
 // the failures it lists) takes at most this many bytes.
 inline constexpr std::size_t kMaxReportBytes = std::size_t{16} << 20;
 
+// The first line of a report; each failure follows on a line of its own.
+inline constexpr std::string_view kReportHeading = "yaml: unmarshal errors:";
+
 class UnmarshalFailures {
  public:
   // "cannot unmarshal !!map into string" (no value text for collections).

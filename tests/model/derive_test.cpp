@@ -133,6 +133,8 @@ TEST_P(DeriveRefuses, WithOneClearError) {
   base::Result<psapData> m = derive(s);
   ASSERT_FALSE(m.ok());
   EXPECT_EQ(m.error().text, GetParam().error);
+  EXPECT_EQ(refused_key(m.error()),
+            GetParam().error.substr(11, GetParam().error.find(' ', 11) - 11));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeriveRefuses, testing::ValuesIn(kRefusals),
