@@ -2,9 +2,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-# What `make run` and `make test` need: the build, the unit tests, and the
-# schema test (Debian's python3 with jsonschema and yaml).
-PACKAGES   := g++ cmake make pkg-config libyaml-dev libgtest-dev python3-jsonschema python3-yaml
+# What `make run` and `make test` need: the build, the unit tests, the
+# schema test (Debian's python3 with jsonschema and yaml), and the editors
+# that the Vim syntax of templates is checked in.
+PACKAGES   := g++ cmake make pkg-config libyaml-dev libgtest-dev python3-jsonschema python3-yaml \
+              vim neovim
 BENCH_PACKAGES := libbenchmark-dev python3
 # dpkg-shlibdeps (dpkg-dev), with file, gives the package its Depends.
 PACKAGE_TOOLS := dpkg-dev file
