@@ -18,7 +18,7 @@ WERROR     ?= OFF
 # What `make check` needs besides the build: the static checkers.
 CHECK_PACKAGES := clang-format clang-tidy
 
-.PHONY: all setup build run test test-asan check bench fuzz fuzz-setup package clean
+.PHONY: all setup build run test test-asan check check-editors bench fuzz fuzz-setup package clean
 
 all: build
 
@@ -58,6 +58,15 @@ check:
 	./scripts/check-format
 	./scripts/check-tidy
 	./scripts/check-debug-build
+
+# The TextMate grammar of templates against its annotated samples, with the
+# test runner that tests/editors/textmate/package-lock.json pins (from the npm
+# registry; Node.js and npm from Debian where the machine has no npm).
+GRAMMAR_TEST := tests/editors/textmate
+check-editors:
+	@command -v npm >/dev/null 2>&1 || ./scripts/install-packages nodejs npm
+	cd $(GRAMMAR_TEST) && npm ci --no-audit --no-fund
+	cd $(GRAMMAR_TEST) && npm test
 
 # Micro-benchmarks, then psapgen against interpreted template engines.
 bench: setup
