@@ -2,9 +2,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-# What `make run` and `make test` need: the build, the unit tests, and the
-# schema test (Debian's python3 with jsonschema and yaml).
-PACKAGES   := g++ cmake make pkg-config libyaml-dev libgtest-dev python3-jsonschema python3-yaml
+# What `make run` and `make test` need: the build, the unit tests, the
+# schema test (Debian's python3 with jsonschema and yaml), and the editors
+# that the Vim syntax of templates is checked in.
+PACKAGES   := g++ cmake make pkg-config libyaml-dev libgtest-dev python3-jsonschema python3-yaml \
+              vim neovim
 BENCH_PACKAGES := libbenchmark-dev python3
 # dpkg-shlibdeps (dpkg-dev), with file, gives the package its Depends.
 PACKAGE_TOOLS := dpkg-dev file
@@ -16,7 +18,7 @@ WERROR     ?= OFF
 # What `make check` needs besides the build: the static checkers.
 CHECK_PACKAGES := clang-format clang-tidy
 
-.PHONY: all setup build run test test-asan check bench fuzz fuzz-setup package clean
+.PHONY: all setup build run test test-asan check check-editors bench fuzz fuzz-setup package clean
 
 all: build
 
@@ -56,6 +58,15 @@ check:
 	./scripts/check-format
 	./scripts/check-tidy
 	./scripts/check-debug-build
+
+# The TextMate grammar of templates against its annotated samples, with the
+# test runner that tests/editors/textmate/package-lock.json pins (from the npm
+# registry; Node.js and npm from Debian where the machine has no npm).
+GRAMMAR_TEST := tests/editors/textmate
+check-editors:
+	@command -v npm >/dev/null 2>&1 || ./scripts/install-packages nodejs npm
+	cd $(GRAMMAR_TEST) && npm ci --no-audit --no-fund
+	cd $(GRAMMAR_TEST) && npm test
 
 # Micro-benchmarks, then psapgen against interpreted template engines.
 bench: setup

@@ -6,6 +6,15 @@
 #   share/man/man1/psapgen.1.gz               the man page, compressed
 #   share/psapgen/site-data.schema.json       JSON Schema of the site data file,
 #                                             for editors (README: editor support)
+#   share/psapgen/editors/psapgen.tmLanguage.json
+#                                             TextMate grammar of templates
+#   share/vim/vimfiles/{syntax,ftdetect}/psapgen.vim
+#                                             Vim syntax and file-type detection
+#                                             of templates, where Debian's vim
+#                                             looks without configuration
+#   share/nvim/site/{syntax,ftdetect}/psapgen.vim
+#                                             the same for Debian's neovim, as
+#                                             links to the Vim files
 #   share/doc/psapgen/copyright               machine-readable copyright
 #   share/doc/psapgen/changelog.Debian.gz     the package's changelog
 #   share/lintian/overrides/psapgen           lintian tags kept, with reasons
@@ -38,6 +47,20 @@ add_custom_target(compressed_docs ALL DEPENDS ${PSAPGEN_MAN_PAGE_GZ} ${PSAPGEN_C
 install(FILES ${PSAPGEN_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/data/site-data.schema.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/psapgen)
+install(FILES ${PROJECT_SOURCE_DIR}/editors/textmate/psapgen.tmLanguage.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/psapgen/editors)
+
+# Vim and Neovim search different runtime folders: the Vim files are
+# installed once, and Neovim's folder gets relative links to them.
+foreach(kind syntax ftdetect)
+  install(FILES ${PROJECT_SOURCE_DIR}/editors/vim/${kind}/psapgen.vim
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/${kind})
+  set(link ${CMAKE_CURRENT_BINARY_DIR}/packaging/nvim/${kind}/psapgen.vim)
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packaging/nvim/${kind})
+  file(CREATE_LINK ../../../vim/vimfiles/${kind}/psapgen.vim ${link} SYMBOLIC)
+  install(FILES ${link} DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site/${kind})
+endforeach()
+
 install(FILES ${PSAPGEN_DEBIAN_DIR}/copyright ${PSAPGEN_CHANGELOG_GZ}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PSAPGEN_DEBIAN_DIR}/lintian-overrides
@@ -71,7 +94,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 model (host names, DNS zone, addresses with and without prefix length) and\n\
 renders the template once per SBC node into <client>/<hostname>.yaml under\n\
 the current working directory. A JSON Schema of the site data file lets\n\
-editors check site files as they are written.")
+editors check site files as they are written; a Vim syntax, for Vim and\n\
+Neovim, and a TextMate grammar highlight templates.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_NAME psapgen)
