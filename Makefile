@@ -4,7 +4,8 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 # What `make run` and `make test` need: the build, the unit tests, and the
 # schema test (Debian's python3 with jsonschema and yaml).
-PACKAGES   := g++ cmake make pkg-config libyaml-dev libgtest-dev python3-jsonschema python3-yaml
+PACKAGES   := g++ cmake make pkg-config libyaml-dev nlohmann-json3-dev libgtest-dev python3-jsonschema \
+              python3-yaml
 BENCH_PACKAGES := libbenchmark-dev python3
 # dpkg-shlibdeps (dpkg-dev), with file, gives the package its Depends.
 PACKAGE_TOOLS := dpkg-dev file
@@ -64,7 +65,7 @@ bench: setup
 	cmake --build build-bench -j $(JOBS)
 	./bench/compare build-bench/src/psapgen
 
-# A Debian package of psapgen, in $(BUILD)/; scripts/check-package checks it.
+# A Debian package of psapgen and psapgen-check, in $(BUILD)/; scripts/check-package checks it.
 package: build
 	@./scripts/install-packages $(PACKAGE_TOOLS)
 	cd $(BUILD) && cpack -G DEB

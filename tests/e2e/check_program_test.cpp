@@ -32,12 +32,13 @@ class CheckProgram : public testing::Test {
   RunResult check(const std::vector<std::string>& args, const RunOptions& options = {}) const {
     return scratch.run_check(args, options);
   }
-  // Has psapgen itself write the fixture site's node files with `tmpl` into
-  // the folder `tree`.
-  void write_tree(const std::string& tree, const std::string& tmpl) const {
+  // Has psapgen itself write the node files of `site` with `tmpl` into the
+  // folder `tree`.
+  void write_tree(const std::string& tree, const std::string& tmpl,
+                  const std::string& site = "site.yaml") const {
     scratch.write(tree + "/.keep", "");
     const RunResult written = scratch.run(
-        {"-data", scratch.path() + "/site.yaml", "-template", scratch.path() + "/" + tmpl},
+        {"-data", scratch.path() + "/" + site, "-template", scratch.path() + "/" + tmpl},
         {.cwd = scratch.path() + "/" + tree});
     ASSERT_EQ(written.status, 0) << written.err;
   }
@@ -254,6 +255,26 @@ TEST_F(CheckProgram, AFinalLineWithoutALineBreakIsMarked) {
   EXPECT_NE(result.out.find("+# " + kFirstNode + "\n\\ No newline at end of file\n"),
             std::string::npos)
       << result.out;
+}
+
+// The README shows the dry run of a changed example template; it must be
+// what the binary prints, to the byte.
+TEST_F(CheckProgram, TheReadmesDiffIsTheOneTheExampleGives) {
+  const std::string readme = whole_file(PSAPGEN_README);
+  const std::size_t begin = readme.find("--- current/cantonbe/");
+  ASSERT_NE(begin, std::string::npos) << "the README shows no diff";
+  const std::string shown = readme.substr(begin, readme.find("...\n", begin) - begin);
+  ASSERT_NE(readme.find("With `zone:` renamed `domain:` in a template"), std::string::npos);
+
+  const std::string example = whole_file(kExamples + "/sbc.yaml.tmpl");
+  scratch.write("sites/bern-north.yaml", whole_file(kExamples + "/site.yaml"));
+  scratch.write("example.tmpl", example);
+  scratch.write("sbc.yaml.tmpl", replaced(example, "  zone: ", "  domain: "));
+  write_tree("current", "example.tmpl", "sites/bern-north.yaml");
+  const RunResult result =
+      check({"--site", "sites/bern-north.yaml", "--diff", "current", "sbc.yaml.tmpl"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out.substr(0, shown.size()), shown);
 }
 
 TEST_F(CheckProgram, JsonIsOneDocumentOfEveryFinding) {
