@@ -2,11 +2,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-# What `make run` and `make test` need: the build, the unit tests, the
-# schema test (Debian's python3 with jsonschema and yaml), and the editors
-# that the Vim syntax of templates is checked in.
-PACKAGES   := g++ cmake make pkg-config libyaml-dev libgtest-dev python3-jsonschema python3-yaml \
-              vim neovim
+# What `make run` and `make test` need: the build (with nlohmann's JSON for
+# the companion programs), the unit tests, the schema test (Debian's python3
+# with jsonschema and yaml), and the editors that the Vim syntax of templates
+# is checked in.
+PACKAGES   := g++ cmake make pkg-config libyaml-dev nlohmann-json3-dev libgtest-dev \
+              python3-jsonschema python3-yaml vim neovim
 BENCH_PACKAGES := libbenchmark-dev python3
 # dpkg-shlibdeps (dpkg-dev), with file, gives the package its Depends.
 PACKAGE_TOOLS := dpkg-dev file
@@ -75,7 +76,7 @@ bench: setup
 	cmake --build build-bench -j $(JOBS)
 	./bench/compare build-bench/src/psapgen
 
-# A Debian package of psapgen, in $(BUILD)/; scripts/check-package checks it.
+# A Debian package of psapgen and psapgen-check, in $(BUILD)/; scripts/check-package checks it.
 package: build
 	@./scripts/install-packages $(PACKAGE_TOOLS)
 	cd $(BUILD) && cpack -G DEB

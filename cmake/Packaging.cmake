@@ -1,9 +1,11 @@
-# What psapgen installs besides the program, and the Debian package built by
-# `make package` (cd build && cpack -G DEB). The program itself is installed by
-# the top-level CMakeLists.txt; GNUInstallDirs is already included there.
+# What psapgen installs besides the programs, and the Debian package built by
+# `make package` (cd build && cpack -G DEB). The programs (psapgen and
+# psapgen-check) are installed by the top-level CMakeLists.txt; GNUInstallDirs
+# is already included there.
 #
 # Installed files (below the install prefix, /usr in the package):
 #   share/man/man1/psapgen.1.gz               the man page, compressed
+#   share/man/man1/psapgen-check.1.gz         psapgen-check's man page, compressed
 #   share/psapgen/site-data.schema.json       JSON Schema of the site data file,
 #                                             for editors (README: editor support)
 #   share/psapgen/editors/psapgen.tmLanguage.json
@@ -39,12 +41,16 @@ function(psapgen_gzip_for_install source compressed)
 endfunction()
 
 set(PSAPGEN_MAN_PAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/psapgen.1.gz)
+set(PSAPGEN_CHECK_MAN_PAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/psapgen-check.1.gz)
 set(PSAPGEN_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian.gz)
 psapgen_gzip_for_install(${PROJECT_SOURCE_DIR}/docs/psapgen.1 ${PSAPGEN_MAN_PAGE_GZ})
+psapgen_gzip_for_install(${PROJECT_SOURCE_DIR}/docs/psapgen-check.1 ${PSAPGEN_CHECK_MAN_PAGE_GZ})
 psapgen_gzip_for_install(${PSAPGEN_DEBIAN_DIR}/changelog ${PSAPGEN_CHANGELOG_GZ})
-add_custom_target(compressed_docs ALL DEPENDS ${PSAPGEN_MAN_PAGE_GZ} ${PSAPGEN_CHANGELOG_GZ})
+add_custom_target(compressed_docs ALL DEPENDS ${PSAPGEN_MAN_PAGE_GZ} ${PSAPGEN_CHECK_MAN_PAGE_GZ}
+                                              ${PSAPGEN_CHANGELOG_GZ})
 
-install(FILES ${PSAPGEN_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PSAPGEN_MAN_PAGE_GZ} ${PSAPGEN_CHECK_MAN_PAGE_GZ}
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/data/site-data.schema.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/psapgen)
 install(FILES ${PROJECT_SOURCE_DIR}/editors/textmate/psapgen.tmLanguage.json
@@ -93,9 +99,12 @@ set(CPACK_PACKAGE_DESCRIPTION
     "psapgen reads a YAML site data file and a text template, derives a render\n\
 model (host names, DNS zone, addresses with and without prefix length) and\n\
 renders the template once per SBC node into <client>/<hostname>.yaml under\n\
-the current working directory. A JSON Schema of the site data file lets\n\
-editors check site files as they are written; a Vim syntax, for Vim and\n\
-Neovim, and a TextMate grammar highlight templates.")
+the current working directory. psapgen-check finds the mistakes of templates\n\
+before they render, against the render model's types in every branch, and\n\
+shows as a unified diff what a changed template would change in the node\n\
+files of each site. A JSON Schema of the site data file lets editors check\n\
+site files as they are written; a Vim syntax, for Vim and Neovim, and a\n\
+TextMate grammar highlight templates.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_NAME psapgen)

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "base/file.h"
+#include "check/line_diff.h"
+#include "check/unified_diff.h"
 #include "output/node_rendering.h"
 #include "sitedata/document_reader.h"
 #include "sitedata/tag_directives.h"
@@ -41,6 +43,11 @@ std::string section_of(const char* path, const std::string& heading, const std::
 // The LIMITS section of the man page.
 std::string limits_section() {
   return section_of(PSAPGEN_MAN_PAGE, ".SH LIMITS", ".SH ");
+}
+
+// The LIMITS section of psapgen-check's man page.
+std::string check_limits_section() {
+  return section_of(PSAPGEN_CHECK_MAN_PAGE, ".SH LIMITS", ".SH ");
 }
 
 // The "Limits" table of the README.
@@ -152,6 +159,41 @@ INSTANTIATE_TEST_SUITE_P(
                     ".B printf widths and precisions: " + std::to_string(tmpl::detail::kMaxWidth)},
         StatedBound{"printf widths in their example",
                     "printf \"\"\"%" + std::to_string(tmpl::detail::kMaxWidth + 1) + "d\"\"\""}),
+    case_name);
+
+// psapgen-check reads and renders with psapgen's bounds, and has two of its
+// own for the comparison of node files.
+class CheckManPageLimits : public testing::TestWithParam<StatedBound> {};
+
+TEST_P(CheckManPageLimits, StatesTheValueTheCodeChecks) {
+  static const std::string section = check_limits_section();
+  expect_stated(section, PSAPGEN_CHECK_MAN_PAGE, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryBound, CheckManPageLimits,
+    testing::Values(
+        StatedBound{"input file size", ".B Input files: " + size_text(base::kMaxInputFileBytes)},
+        StatedBound{"input file size in its entry",
+                    "file too large (more than " + size_text(base::kMaxInputFileBytes) + ")"},
+        StatedBound{"template nesting", ".B Template nesting: " +
+                                            std::to_string(tmpl::detail::kMaxNesting) + " levels"},
+        StatedBound{"call depth", "sub-template calls " +
+                                      std::to_string(tmpl::detail::kMaxTemplateDepth) + "\ndeep"},
+        StatedBound{"call depth in its entry", "exceeded maximum template depth (" +
+                                                   std::to_string(tmpl::detail::kMaxTemplateDepth) +
+                                                   ")"},
+        StatedBound{"steps", std::to_string(tmpl::kDefaultMaxSteps) + " steps, "},
+        StatedBound{"work", size_text(tmpl::kDefaultMaxWork) + " of work"},
+        StatedBound{"memory", size_text(tmpl::kDefaultMaxMemory) + " of memory"},
+        StatedBound{"diff lines",
+                    ".B Lines compared in a diff: " + std::to_string(check::kMaxDiffLines)},
+        StatedBound{"diff lines in their line",
+                    "more than " + std::to_string(check::kMaxDiffLines) + " lines differ"},
+        StatedBound{"diff steps", ".B Steps of a diff: " + std::to_string(check::kMaxDiffWork)},
+        StatedBound{
+            "diff steps in their line",
+            "comparing them takes more than " + std::to_string(check::kMaxDiffWork) + " steps"}),
     case_name);
 
 // The README's table of limits repeats the main bounds for the reader in a

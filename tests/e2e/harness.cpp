@@ -161,9 +161,19 @@ std::vector<std::string> Scratch::listing() const {
 }
 
 RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& options) const {
+  return run_program(PSAPGEN_BINARY, args, options);
+}
+
+RunResult Scratch::run_check(const std::vector<std::string>& args,
+                             const RunOptions& options) const {
+  return run_program(PSAPGEN_CHECK_BINARY, args, options);
+}
+
+RunResult Scratch::run_program(const char* binary, const std::vector<std::string>& args,
+                               const RunOptions& options) const {
   const std::string run_dir = options.cwd.empty() ? path_ : options.cwd;
   const std::string pwd_value = options.pwd.empty() ? run_dir : options.pwd;
-  const std::string program = options.argv0.empty() ? PSAPGEN_BINARY : options.argv0;
+  const std::string program = options.argv0.empty() ? binary : options.argv0;
   // PSAPGEN_E2E_WRAPPER runs the binary under another program, for example
   // "valgrind --error-exitcode=99 --leak-check=full -q".
   std::vector<std::string> wrapper;
@@ -210,9 +220,9 @@ RunResult Scratch::run(const std::vector<std::string>& args, const RunOptions& o
     if (options.remove_cwd && rmdir(run_dir.c_str()) != 0) _exit(126);
     setenv("PWD", pwd_value.c_str(), 1);
     if (wrapper.empty()) {
-      execv(PSAPGEN_BINARY, argv.data());
+      execv(binary, argv.data());
     } else {
-      argv[wrapper.size()] = const_cast<char*>(PSAPGEN_BINARY);  // argv[0] is for the binary only
+      argv[wrapper.size()] = const_cast<char*>(binary);  // argv[0] is for the binary only
       execvp(argv[0], argv.data());
     }
     _exit(127);

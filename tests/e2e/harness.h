@@ -1,5 +1,6 @@
-// Runs the real psapgen binary in a fresh scratch folder and captures what it
-// leaves: exit status, standard output, standard error and files.
+// Runs the real psapgen and psapgen-check binaries in a fresh scratch folder
+// and captures what they leave: exit status, standard output, standard error
+// and files.
 #pragma once
 
 #include <cstddef>
@@ -64,8 +65,12 @@ class Scratch {
 
   // Runs psapgen with `args`.
   RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) const;
+  // Runs psapgen-check with `args`.
+  RunResult run_check(const std::vector<std::string>& args, const RunOptions& options = {}) const;
 
  private:
+  RunResult run_program(const char* binary, const std::vector<std::string>& args,
+                        const RunOptions& options) const;
   std::string path_;
 };
 
