@@ -37,7 +37,7 @@ namespace {
 std::string field_text(const TemplateSet& set, const Field& field, std::uint64_t bits) {
   switch (field.width) {
     case Width::Pos: {
-      const TextPosition where = locate(set.text, static_cast<std::size_t>(bits));
+      const TextPosition where = locate(set.text, bits);
       return std::to_string(bits) + "@" + std::to_string(where.line) + ":" +
              std::to_string(where.column);
     }
@@ -62,10 +62,15 @@ std::string instruction_text(const TemplateSet& set, const std::uint8_t*& at) {
   for (std::size_t i = 0; i < row.layout.count; ++i) {
     const Field& field = row.layout.fields[i];
     last = code_fields::read_any(field.width, at);
-    line += " " + std::string(field.name) + "=" + field_text(set, field, last);
+    line += ' ';
+    line += field.name;
+    line += '=';
+    line += field_text(set, field, last);
   }
   if (row.layout.repeated.width != Width::None) {
-    line += " " + std::string(row.layout.repeated.name) + "=[";
+    line += ' ';
+    line += row.layout.repeated.name;
+    line += "=[";
     for (std::uint64_t i = 0; i < last; ++i) {
       if (i > 0) line += ",";
       line += std::to_string(code_fields::read_any(row.layout.repeated.width, at));
@@ -88,12 +93,19 @@ std::string disassemble(const TemplateSet& set) {
   const std::uint8_t* const end = begin + set.code.size();
   for (const std::uint8_t* at = begin; at < end;) {
     const std::size_t offset = static_cast<std::size_t>(at - begin);
-    out += std::to_string(offset) + ": " + instruction_text(set, at) + "\n";
+    out += std::to_string(offset);
+    out += ": ";
+    out += instruction_text(set, at);
+    out += '\n';
   }
-  out += "pool: \"" + set.pool + "\"\nlinks:";
+  out += "pool: \"";
+  out += set.pool;
+  out += "\"\nlinks:";
   for (const ChainLink& link : set.links) {
-    out += " " + std::to_string(link.slot) + "->" +
-           (link.next == kNone ? std::string("none") : std::to_string(link.next));
+    out += ' ';
+    out += std::to_string(link.slot);
+    out += "->";
+    out += link.next == kNone ? std::string("none") : std::to_string(link.next);
   }
   return out + "\n";
 }

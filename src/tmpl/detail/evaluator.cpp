@@ -238,54 +238,15 @@ Evaluator::Outcome Evaluator::execute() {
       case Op::Steps:
         if ((pc = walk_chain(op, in, nullptr)) == nullptr) return Outcome::Failed;
         continue;
-      case Op::ArgInt: {
-        const auto [pos, index, value] = operands<Op::ArgInt>(in);
-        pc = in.at();
-        const Element at{Element::Kind::Token, pos};
-        if (!method_number(at, index, static_cast<double>(value), value, true)) {
-          return Outcome::Failed;
-        }
-        continue;
-      }
-      case Op::ArgFloat: {
-        const auto [pos, index, value, whole, int_value] = operands<Op::ArgFloat>(in);
-        pc = in.at();
-        const Element at{Element::Kind::Token, pos};
-        if (!method_number(at, index, value, int_value, whole != 0)) return Outcome::Failed;
-        continue;
-      }
-      case Op::ArgBool: {
-        const auto [pos, index, value] = operands<Op::ArgBool>(in);
-        pc = in.at();
-        const Element at{Element::Kind::Token, pos};
-        if (!method_constant(at, index, Value::boolean(value != 0),
-                             value != 0 ? "true" : "false")) {
-          return Outcome::Failed;
-        }
-        continue;
-      }
+      case Op::ArgInt:
+      case Op::ArgFloat:
+      case Op::ArgBool:
       case Op::ArgText:
-      case Op::ArgPooled: {
-        static_assert(layout_of(Op::ArgText).count == layout_of(Op::ArgPooled).count);
-        const auto [pos, index, offset, length] = operands<Op::ArgText>(in);
-        pc = in.at();
-        const Element at{Element::Kind::Token, pos};
-        const std::string_view text =
-            op == Op::ArgText ? text_at(offset, length) : pooled_at(offset, length);
-        if (!method_text(at, index, text)) return Outcome::Failed;
+      case Op::ArgPooled:
+      case Op::ArgNil:
+      case Op::ArgCheck:
+        if ((pc = method_argument(op, in)) == nullptr) return Outcome::Failed;
         continue;
-      }
-      case Op::ArgNil: {
-        const auto [pos, index] = operands<Op::ArgNil>(in);
-        fail_nil_argument(Element{Element::Kind::Token, pos}, index);
-        return Outcome::Failed;
-      }
-      case Op::ArgCheck: {
-        const auto [pos, index] = operands<Op::ArgCheck>(in);
-        pc = in.at();
-        if (!check_method_arg(Element{Element::Kind::Operand, pos}, index)) return Outcome::Failed;
-        continue;
-      }
       case Op::FormatCheck: {
         const auto [pos, form] = operands<Op::FormatCheck>(in);
         pc = in.at();
@@ -308,21 +269,9 @@ Evaluator::Outcome Evaluator::execute() {
         if (!call_builtin(at, static_cast<Builtin>(fn), args, final != 0)) return Outcome::Failed;
         continue;
       }
-      case Op::AndOr: {
-        const auto [is_or, final, target] = operands<Op::AndOr>(in);
-        pc = in.at();
-        if (stack_.top().truth() != (is_or != 0)) {
-          stack_.drop();
-          continue;
-        }
-        if (final != 0) {
-          // The deciding value replaces the piped one below it.
-          Value decided = stack_.pop();
-          stack_.top() = std::move(decided);
-        }
-        pc = code_at(target);
+      case Op::AndOr:
+        pc = and_or(in);
         continue;
-      }
       case Op::Guard: {
         const auto [pos, armed] = operands<Op::Guard>(in);
         pc = in.at();
@@ -331,15 +280,9 @@ Evaluator::Outcome Evaluator::execute() {
         return Outcome::Failed;
       }
       case Op::FailNotFunction:
-        fail_not_function(
-            Element{Element::Kind::Operand, operands<Op::FailNotFunction>(in).get<0>()});
-        return Outcome::Failed;
       case Op::FailNil:
-        fail(Element{Element::Kind::Token, operands<Op::FailNil>(in).get<0>()},
-             "nil is not a command");
-        return Outcome::Failed;
       case Op::FailNoArgs:
-        fail_no_arguments(Element{Element::Kind::Token, operands<Op::FailNoArgs>(in).get<0>()});
+        fail_instruction(op, in);
         return Outcome::Failed;
     }
     return Outcome::Failed;
@@ -387,6 +330,83 @@ Evaluator::Next Evaluator::range_next(CodeReader& in) {
   if (decls > 0) stack_.push(items[next]);
   if (decls > 1) stack_.push(Value::integer(static_cast<std::int64_t>(next)));
   return in.at();
+}
+
+// An argument of the pending method: a constant converted to its
+// parameter's kind, or the value on the stack checked against it.
+Evaluator::Next Evaluator::method_argument(Op op, CodeReader& in) {
+  switch (op) {
+    case Op::ArgInt: {
+      const auto [pos, index, value] = operands<Op::ArgInt>(in);
+      const Element at{Element::Kind::Token, pos};
+      return method_number(at, index, static_cast<double>(value), value, true) ? in.at() : nullptr;
+    }
+    case Op::ArgFloat: {
+      const auto [pos, index, value, whole, int_value] = operands<Op::ArgFloat>(in);
+      const Element at{Element::Kind::Token, pos};
+      return method_number(at, index, value, int_value, whole != 0) ? in.at() : nullptr;
+    }
+    case Op::ArgBool: {
+      const auto [pos, index, value] = operands<Op::ArgBool>(in);
+      const Element at{Element::Kind::Token, pos};
+      const bool truth = value != 0;
+      return method_constant(at, index, Value::boolean(truth), truth ? "true" : "false") ? in.at()
+                                                                                         : nullptr;
+    }
+    case Op::ArgText:
+    case Op::ArgPooled: {
+      static_assert(layout_of(Op::ArgText).count == layout_of(Op::ArgPooled).count);
+      const auto [pos, index, offset, length] = operands<Op::ArgText>(in);
+      const Element at{Element::Kind::Token, pos};
+      const std::string_view text =
+          op == Op::ArgText ? text_at(offset, length) : pooled_at(offset, length);
+      return method_text(at, index, text) ? in.at() : nullptr;
+    }
+    case Op::ArgNil: {
+      const auto [pos, index] = operands<Op::ArgNil>(in);
+      fail_nil_argument(Element{Element::Kind::Token, pos}, index);
+      return nullptr;
+    }
+    case Op::ArgCheck: {
+      const auto [pos, index] = operands<Op::ArgCheck>(in);
+      return check_method_arg(Element{Element::Kind::Operand, pos}, index) ? in.at() : nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// The instructions that only fail.
+void Evaluator::fail_instruction(Op op, CodeReader& in) {
+  switch (op) {
+    case Op::FailNotFunction:
+      fail_not_function(
+          Element{Element::Kind::Operand, operands<Op::FailNotFunction>(in).get<0>()});
+      return;
+    case Op::FailNil:
+      fail(Element{Element::Kind::Token, operands<Op::FailNil>(in).get<0>()},
+           "nil is not a command");
+      return;
+    default:
+      fail_no_arguments(Element{Element::Kind::Token, operands<Op::FailNoArgs>(in).get<0>()});
+      return;
+  }
+}
+
+// One argument of and / or has been evaluated: when it decides, it is the
+// value (in place of the piped one below it, if any) and the rest is
+// skipped; otherwise it is dropped.
+Evaluator::Next Evaluator::and_or(CodeReader& in) {
+  const auto [is_or, final, target] = operands<Op::AndOr>(in);
+  if (stack_.top().truth() != (is_or != 0)) {
+    stack_.drop();
+    return in.at();
+  }
+  if (final != 0) {
+    Value decided = stack_.pop();
+    stack_.top() = std::move(decided);
+  }
+  return code_at(target);
 }
 
 // ---- sub-template calls ----

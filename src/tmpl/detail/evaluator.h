@@ -92,6 +92,9 @@ class Evaluator {
   Outcome execute();
   Next load_variable(Op op, CodeReader& in);
   Next range_next(CodeReader& in);
+  Next method_argument(Op op, CodeReader& in);
+  Next and_or(CodeReader& in);
+  [[gnu::cold, gnu::noinline]] void fail_instruction(Op op, CodeReader& in);
   Next call(Element at, std::uint32_t definition, Next return_to);
   bool room_for_call(Element at, std::size_t count);
   bool grow_slots(std::size_t needed);
