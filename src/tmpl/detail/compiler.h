@@ -224,8 +224,7 @@ class Compiler {
   // command ends).
   static constexpr std::uint32_t kFromStack = 0;
   struct ChainCode {
-    // Offsets, each a whole word: narrower ones come back packed in one
-    // register, read whole from memory just written piecemeal (a stall).
+    // Offsets into the code.
     std::size_t at;
     std::size_t call;
     std::size_t skip;

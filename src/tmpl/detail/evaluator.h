@@ -90,8 +90,9 @@ class Evaluator {
 
   // The loop (evaluator.cpp).
   Outcome execute();
-  Next load_variable(Op op, CodeReader& in);
-  Next range_next(CodeReader& in);
+  // Inlined into the loop, their one caller.
+  [[gnu::always_inline]] inline Next load_variable(Op op, CodeReader& in);
+  [[gnu::always_inline]] inline Next range_next(CodeReader& in);
   Next method_argument(Op op, CodeReader& in);
   Next and_or(CodeReader& in);
   [[gnu::cold, gnu::noinline]] void fail_instruction(Op op, CodeReader& in);
@@ -106,14 +107,15 @@ class Evaluator {
   [[gnu::noinline]] bool print_built(Element at, const Value& value);
 
   // Chains, methods and variables (chain_walk.cpp).
-  Chain read_chain(Op op, CodeReader& in);
+  [[gnu::always_inline]] inline Chain read_chain(Op op, CodeReader& in);
   // Whether the instruction at `at` is a chain that starts from the stack.
   static bool chain_from_stack(Next at);
   // Walks the chain of the instruction that `in` has read the opcode `op`
   // of, from `variable` when given (the variable that the instruction
   // before it would have pushed) or else from its receiver.
   Next walk_chain(Op op, CodeReader& in, const Value* variable);
-  bool end_chain(const Chain& chain, bool on_stack, const Value& value);
+  [[gnu::always_inline]] inline bool end_chain(const Chain& chain, bool on_stack,
+                                               const Value& value);
   Next end_chain_at_nil(const Chain& chain, bool on_stack, CodeReader& in, std::size_t left);
   Next call_chain_method(const Chain& chain, bool on_stack, const Method& method,
                          const Value& receiver, CodeReader& in);

@@ -49,8 +49,7 @@ constexpr std::array<Keyword, 13> kKeywords{{
 }  // namespace
 
 // The token is written in place, field by field, into the one Token that
-// every path returns: tokens are made and read at once, and a token copied
-// whole just after it was written piecemeal stalls the processor.
+// every path returns.
 Token Lexer::next_outside_action() {
   Token token;
   while (!finished_) {
