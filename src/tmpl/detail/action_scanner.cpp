@@ -69,8 +69,9 @@ bool Scan::closes_after_blanks(const char*& p) {
 
 bool Scan::lone_term(const char* p) {
   if (closes(p) || p == end_) return false;  // an empty or unclosed action
+  if (*p != '.' && *p != '$') return false;
   action_.term = Operand{};
-  return (*p == '.' || *p == '$') && term(p, action_.term) && closes(p);
+  return term(p, action_.term) && closes(p);
 }
 
 // The dot, a field chain, or a variable with the field names after it.

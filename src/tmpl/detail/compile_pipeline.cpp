@@ -234,7 +234,10 @@ void Compiler::emit_bindings(const Declarations& decls) {
 void Compiler::pipeline_begin(PipeContext context, const Declarations& decls) {
   Pipe& pipe = pipes_.push();
   pipe.context = context;
-  pipe.decls = decls;
+  // Only the variables declared: most pipelines declare none.
+  pipe.decls.count = decls.count;
+  pipe.decls.is_assign = decls.is_assign;
+  for (std::size_t i = 0; i < decls.count; ++i) pipe.decls.variables[i] = decls.variables[i];
   pipe.last_command = 0;
 }
 
