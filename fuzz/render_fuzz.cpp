@@ -47,7 +47,7 @@ tmpl::RenderLimits small_limits() {
 }
 
 // Fails the run at a position past the template's end.
-class BoundedObserver : public tmpl::detail::ElementObserver {
+class BoundedObserver final : public tmpl::detail::ElementObserver {
  public:
   explicit BoundedObserver(std::size_t size) : size_(size) {}
   void reached(std::size_t pos) override {
