@@ -25,10 +25,6 @@ const std::string& Template::name() const {
   return set_->name;
 }
 
-std::size_t Template::size() const {
-  return set_->text.size();
-}
-
 base::Result<Template> load(const std::string& path) {
   base::Result<std::string> text =
       base::catching_out_of_memory("reading the template", [&] { return base::read_file(path); });

@@ -18,12 +18,12 @@ class Scan {
   std::string_view view(const char* start, const char* end) const {
     return std::string_view(start, static_cast<std::size_t>(end - start));
   }
-  Token token(TokenKind kind, const char* start, const char* end) const {
-    Token made;
-    made.kind = kind;
-    made.pos = static_cast<std::uint32_t>(start - begin_);
-    made.text = view(start, end);
-    return made;
+  // The token of bytes [start, end), written in place field by field.
+  void set_token(Token& token, TokenKind kind, const char* start, const char* end) const {
+    token.kind = kind;
+    token.pos = static_cast<std::uint32_t>(start - begin_);
+    token.text = view(start, end);
+    token.space_before = false;
   }
   const char* skip_word(const char* p) const {
     while (p != end_ && is_word_char(*p)) ++p;
@@ -70,17 +70,17 @@ bool Scan::closes_after_blanks(const char*& p) {
 bool Scan::lone_term(const char* p) {
   if (closes(p) || p == end_) return false;  // an empty or unclosed action
   if (*p != '.' && *p != '$') return false;
-  action_.term = Operand{};
   return term(p, action_.term) && closes(p);
 }
 
-// The dot, a field chain, or a variable with the field names after it.
+// The dot, a field chain, or a variable with the field names after it. Of
+// the operand, only what these three use is written.
 bool Scan::term(const char*& p, Operand& operand) {
   const char* const start = p;
   if (*p == '$') {
     p = skip_word(p + 1);
     operand.type = Operand::Type::Variable;
-    operand.token = token(TokenKind::Variable, start, p);
+    set_token(operand.token, TokenKind::Variable, start, p);
     return chain(p, operand);
   }
   if (p + 1 != end_ && is_decimal_digit(p[1])) return false;  // a number
@@ -88,11 +88,13 @@ bool Scan::term(const char*& p, Operand& operand) {
   if (p == start + 1) {  // the dot alone
     if (p != end_ && *p == '.') return false;
     operand.type = Operand::Type::Dot;
-    operand.token = token(TokenKind::Dot, start, p);
+    set_token(operand.token, TokenKind::Dot, start, p);
+    operand.steps = {};
+    operand.step_count = 0;
     return true;
   }
   operand.type = Operand::Type::Field;
-  operand.token = token(TokenKind::Field, start, p);
+  set_token(operand.token, TokenKind::Field, start, p);
   if (!chain(p, operand)) return false;
   operand.steps = view(start, p);  // the first name too
   ++operand.step_count;

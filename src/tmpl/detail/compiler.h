@@ -159,7 +159,8 @@ class Compiler {
       done_jump = 0;
       empty_jump = 0;
       body_first_slot = 0;
-      decls = Declarations{};
+      decls.count = 0;
+      decls.is_assign = false;
       decl_slots[0] = decl_slots[1] = 0;
       decl_links[0] = decl_links[1] = 0;
       breaks.clear();
