@@ -5,6 +5,9 @@
 // how an instruction is laid out.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -33,8 +32,8 @@ namespace layout {
 constexpr Field pos() {
   return {Width::Pos, "pos"};
 }
-constexpr Field target() {
-  return {Width::Target, "target"};
+constexpr Field target(std::string_view name = "target") {
+  return {Width::Target, name};
 }
 constexpr Field u32(std::string_view name) {
   return {Width::U32, name};
@@ -126,7 +125,7 @@ struct Layout {
   X(Steps,                                                                                         \
     "as Fields, for a chain that its command calls with `call` arguments (and the piped one "      \
     "when final); skip: where the command goes on when the chain meets nil",                       \
-    pos(), v("receiver"), v("names"), u32("call"), u8("final"), u32("skip"), v("count"),           \
+    pos(), v("receiver"), v("names"), u32("call"), u8("final"), target("skip"), v("count"),        \
     each(v("len")))                                                                                \
   X(ArgInt, "a number constant for the pending method's parameter `index`", pos(), v("index"),     \
     z("value"))                                                                                    \
