@@ -1,43 +1,29 @@
 // Template loading of arbitrary text: any input ends in a template or an
-// error, and reading the common actions in one scan of their text compiles
-// the same code, or fails with the same text, as reading every action token
-// by token.
-#include <algorithm>
+// error, and reading the actions of a lone term in one scan of their text
+// compiles the same code, or fails with the same text, as reading every
+// action token by token.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "tmpl/detail/compiler.h"
+#include "tmpl/detail/disassemble.h"
 #include "tmpl/detail/template_set.h"
 #include "tmpl/template.h"
 
 namespace {
 
+// The listing of a load (disassemble.h), or its error.
+std::string listing(std::string_view text, tmpl::detail::ActionReading reading) {
+  const auto loaded = tmpl::detail::build_template_set("fuzz.tmpl", std::string(text), reading);
+  if (!loaded.ok()) return "error: " + loaded.error().text;
+  return tmpl::detail::disassemble(*loaded.value());
+}
+
 bool same_code(std::string_view text) {
   using tmpl::detail::ActionReading;
-  using tmpl::detail::LoadWay;
-  const auto one_scan = tmpl::detail::build_template_set("fuzz.tmpl", std::string(text),
-                                                         LoadWay{ActionReading::OneScan});
-  const auto by_token = tmpl::detail::build_template_set("fuzz.tmpl", std::string(text),
-                                                         LoadWay{ActionReading::TokenByToken});
-  if (one_scan.ok() != by_token.ok()) return false;
-  if (!one_scan.ok()) return one_scan.error().text == by_token.error().text;
-  const tmpl::detail::TemplateSet& a = *one_scan.value();
-  const tmpl::detail::TemplateSet& b = *by_token.value();
-  auto same_link = [](const tmpl::detail::ChainLink& x, const tmpl::detail::ChainLink& y) {
-    return x.slot == y.slot && x.next == y.next;
-  };
-  auto same_definition = [](const tmpl::detail::Definition& x, const tmpl::detail::Definition& y) {
-    return x.name == y.name && x.entry == y.entry && x.slots == y.slots && x.pos == y.pos;
-  };
-  return a.code.size() == b.code.size() &&
-         std::memcmp(a.code.data(), b.code.data(), a.code.size()) == 0 && a.pool == b.pool &&
-         std::equal(a.links.begin(), a.links.end(), b.links.begin(), b.links.end(), same_link) &&
-         std::equal(a.definitions.begin(), a.definitions.end(), b.definitions.begin(),
-                    b.definitions.end(), same_definition) &&
-         a.main == b.main;
+  return listing(text, ActionReading::OneScan) == listing(text, ActionReading::TokenByToken);
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 // Loading and rendering arbitrary text against a fixed model into memory:
-// any input ends in output or an error, and loading it in two parts, cut at
-// the first action from its middle on, loads, renders and fails the same.
+// any input ends in output or an error, and a rendering that tells an
+// observer of every element it reaches writes and fails the same, naming
+// only positions within the template.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "sample_model.h"
-#include "tmpl/detail/compiler.h"
-#include "tmpl/detail/evaluator.h"
-#include "tmpl/detail/load_in_parts.h"
+#include "tmpl/detail/observed_render.h"
 #include "tmpl/template.h"
 
 namespace {
@@ -47,28 +46,17 @@ tmpl::RenderLimits small_limits() {
   return limits;
 }
 
-// Loads `text` as `way` says and renders it: the load error, or the
-// rendering's error, with what it wrote.
-std::string outcome(std::string_view text, const tmpl::detail::LoadWay& way, CountingSink& sink) {
-  auto loaded = tmpl::detail::build_template_set("fuzz.tmpl", std::string(text), way);
-  if (!loaded.ok()) return "load: " + loaded.error().text;
-  static const tmpl::Value model = sample_model();
-  tmpl::detail::Evaluator evaluator(*loaded.value(), sink, small_limits());
-  base::Status rendered = evaluator.run(model);
-  return rendered.ok() ? std::string() : rendered.error().text;
-}
+// Fails the run at a position past the template's end.
+class BoundedObserver final : public tmpl::detail::ElementObserver {
+ public:
+  explicit BoundedObserver(std::size_t size) : size_(size) {}
+  void reached(std::size_t pos) override {
+    if (pos > size_) __builtin_trap();
+  }
 
-bool renders_the_same_in_two_parts(std::string_view text) {
-  using tmpl::detail::LoadWay;
-  const std::size_t at = text.find("{{", text.size() / 2);
-  if (at == std::string_view::npos) return true;
-  const LoadWay in_parts{.parts = LoadWay::Parts::Given,
-                         .cut = tmpl::detail::Cut{at, tmpl::detail::part_room(at)}};
-  CountingSink one, two;
-  return outcome(text, LoadWay{.parts = LoadWay::Parts::One}, one) ==
-             outcome(text, in_parts, two) &&
-         one.same_as(two);
-}
+ private:
+  std::size_t size_;
+};
 
 }  // namespace
 
@@ -82,6 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!rendered.ok() && rendered.error().text.rfind("template: fuzz.tmpl:", 0) != 0) {
     __builtin_trap();
   }
-  if (!renders_the_same_in_two_parts(text)) __builtin_trap();
+  CountingSink observed_sink;
+  BoundedObserver observer(size);
+  base::Status observed =
+      tmpl::detail::render_observed(loaded.value(), model, observed_sink, small_limits(), observer);
+  if (observed.ok() != rendered.ok() || !observed_sink.same_as(sink)) __builtin_trap();
+  if (!observed.ok() && observed.error().text != rendered.error().text) __builtin_trap();
   return 0;
 }

@@ -3,6 +3,9 @@
 in the two peers' (Jinja2 for render.py, Handlebars for render.js).
 
   examples   examples/ as it is: small site, small template (start-up bound)
+  repeated   the example template repeated to about 50 KB (its sub-template
+             defined once), the size of a large real site's template;
+             examples/site.yaml
   template   a template of about 5 MB and 200,000 actions (field chains,
              loops, conditionals, printf, sub-templates), examples/site.yaml
   sitedata   a site data file of about 20 MB, mostly keys that the job
@@ -29,6 +32,7 @@ PEERS = os.path.join(REPO, "bench", "peers")
 TEMPLATE_ACTIONS = 200_000
 SITEDATA_BYTES = 20 * 1024 * 1024
 ONES_BYTES = 25_000_000
+REPEATED_BYTES = 50_000
 
 # One section of the large template, in the three syntaxes. {i} is the
 # section's number; every other brace is doubled for str.format.
@@ -181,6 +185,18 @@ def example_templates():
             "handlebars": _read(os.path.join(PEERS, "sbc.yaml.hbs"))}
 
 
+def repeated_templates(size=None):
+    """The example template in each syntax with everything after its
+    sub-template's definition repeated until it holds about `size` bytes."""
+    size = size or REPEATED_BYTES
+    templates = {}
+    for syntax, text in example_templates().items():
+        start = text.index("\n# ") + 1  # the first line after the definition
+        head, body = text[:start], text[start:]
+        templates[syntax] = head + body * max(1, round((size - len(head)) / len(body)))
+    return templates
+
+
 def bounds_templates():
     """{name: (template, expected exit status)} for the bounds workload."""
     walk = ('{{define "s"}}{{with slice . 1}}{{template "s" .}}{{end}}{{end}}'
@@ -224,6 +240,7 @@ def generate(outdir):
 
     example_site = os.path.join(EXAMPLES, "site.yaml")
     add("examples", example_site, example_templates())
+    add("repeated", example_site, repeated_templates())
     add("template", example_site, large_templates())
     big_site = os.path.join(outdir, "sitedata", "site.yaml")
     _write(big_site, large_site())
@@ -248,4 +265,7 @@ if __name__ == "__main__":
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     for name, workload in generate(sys.argv[1]).items():
-        print(name, workload["site"], *workload["template"].values())
+        if "cases" in workload:
+            print(name, workload["site"], *(c["template"] for c in workload["cases"].values()))
+        else:
+            print(name, workload["site"], *workload["template"].values())

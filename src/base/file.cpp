@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/prefault.h"
-
 namespace base {
 namespace {
 
@@ -64,7 +62,6 @@ Result<std::string> read_file(const std::string& path) {
   std::string content;
   const std::size_t capacity = first_capacity(regular_size);
   content.reserve(capacity);
-  if (capacity >= kPrefaultFromBytes) prefault(content.data(), capacity);
   content.resize(capacity);
   std::size_t used = 0;
   for (;;) {

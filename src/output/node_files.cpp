@@ -36,7 +36,7 @@ base::Result<NodeFile> create_node_file(const std::string& path, StandardOutput&
 // Creates every node file, then renders each in turn.
 base::Status create_and_render(const model::psapData& model, const tmpl::Template& tmpl,
                                const std::string& dir, StandardOutput& out,
-                               const RenderPlan& plan) {
+                               const tmpl::RenderLimits& limits) {
   std::vector<NodeFile> files;
   files.reserve(model.SbcData.size());
   for (const model::nodeData& node : model.SbcData) {
@@ -44,7 +44,7 @@ base::Status create_and_render(const model::psapData& model, const tmpl::Templat
     if (!file) return file.error();
     files.push_back(std::move(file).value());
   }
-  return render_node_files(model, tmpl, files, plan);
+  return render_node_files(model, tmpl, files, limits);
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ std::string utc_timestamp_line(std::time_t when) {
 
 base::Status write_node_files(const model::psapData& model, const tmpl::Template& tmpl,
                               const base::EntrySink& log, StandardOutput& out,
-                              const RenderPlan& plan) {
+                              const tmpl::RenderLimits& limits) {
   base::Result<std::string> cwd = working_directory();
   if (!cwd) return cwd.error();
   const std::string dir = cwd.value() + "/" + model.Client;
@@ -74,7 +74,7 @@ base::Status write_node_files(const model::psapData& model, const tmpl::Template
   if (base::Status made = make_directories(dir); !made) {
     log.log({"create dir: ", made.error().text});
   }
-  base::Status written = create_and_render(model, tmpl, dir, out, plan);
+  base::Status written = create_and_render(model, tmpl, dir, out, limits);
   if (written) return out.status();
   if (!out.status()) log.log({out.status().error().text});
   return written;

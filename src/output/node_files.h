@@ -28,9 +28,9 @@ std::string utc_timestamp_line(std::time_t when);
 // the engine's rendering error, a write or close error, or, once both files
 // are complete, the failure of standard output. A standard output failure
 // that comes with another failure goes to `log` first.
-// `plan` says how the files are rendered (node_rendering.h).
+// `limits` bound each rendering.
 base::Status write_node_files(const model::psapData& model, const tmpl::Template& tmpl,
                               const base::EntrySink& log, StandardOutput& out,
-                              const RenderPlan& plan = {});
+                              const tmpl::RenderLimits& limits = {});
 
 }  // namespace output

@@ -56,8 +56,6 @@ struct TemplateSet;  // the parsed main template and its definitions
 class Template {
  public:
   const std::string& name() const;
-  // Bytes of the template's text.
-  std::size_t size() const;
   const detail::TemplateSet& set() const { return *set_; }
 
  private:

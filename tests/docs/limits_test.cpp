@@ -13,7 +13,6 @@
 #include "base/file.h"
 #include "check/line_diff.h"
 #include "check/unified_diff.h"
-#include "output/node_rendering.h"
 #include "sitedata/document_reader.h"
 #include "sitedata/tag_directives.h"
 #include "sitedata/unmarshal_failures.h"
@@ -153,8 +152,6 @@ INSTANTIATE_TEST_SUITE_P(
         StatedBound{"memory", ".B Memory of one rendering: " + size_text(tmpl::kDefaultMaxMemory)},
         StatedBound{"memory in its entry",
                     "its memory budget of " + std::to_string(tmpl::kDefaultMaxMemory) + " bytes"},
-        StatedBound{"both files at once",
-                    ".B Templates of more than " + size_text(output::kRenderAtOnceAboveBytes)},
         StatedBound{"printf widths",
                     ".B printf widths and precisions: " + std::to_string(tmpl::detail::kMaxWidth)},
         StatedBound{"printf widths in their example",

@@ -218,8 +218,7 @@ TEST_F(ExampleRun, SucceedsOnASmallStack) {
   }
 }
 
-// The same with a template of more than 1 MiB, whose node files render at
-// once on two threads.
+// The same with a template of more than 1 MiB.
 TEST_F(ExampleRun, LargeTemplateSucceedsOnASmallStack) {
   if (!limits_apply()) GTEST_SKIP() << "limits do not apply under sanitizers or a wrapper";
   scratch.write("large.tmpl",
@@ -259,10 +258,9 @@ TEST(TightMemory, EveryLimitEndsInSuccessOrInOneEntry) {
   EXPECT_TRUE(succeeded_once);
 }
 
-// A template of more than 1 MiB, whose node files would otherwise render at
-// once on two threads: under address space limits from far too small to
-// enough, each run ends in complete files or in one entry, and a limit that
-// is enough stays enough when it grows.
+// A template of more than 1 MiB under address space limits from far too
+// small to enough: each run ends in complete files or in one entry, and a
+// limit that is enough stays enough when it grows.
 TEST_F(ExampleRun, LargeTemplateUnderTightMemoryFailsOrSucceedsAsLimitsGrow) {
   if (!limits_apply()) GTEST_SKIP() << "limits do not apply under sanitizers or a wrapper";
   scratch.write("large.tmpl",

@@ -35,33 +35,12 @@ namespace tmpl::detail {
 // hold; the code buffer refuses to pass 4 GiB all the same.
 inline constexpr std::size_t kMaxTemplateBytes = std::size_t{256} << 20;
 
-// Where a template is cut for loading in two parts (load_in_parts.h), and
-// the room its first part's code may take (the second part's code starts
-// just above).
-struct Cut {
-  std::size_t at = 0;
-  std::size_t first_room = 0;
-};
-
-// How a template is loaded. Tests choose; every way loads the same
-// template, and fails with the same text.
-struct LoadWay {
-  ActionReading reading = ActionReading::OneScan;
-  enum class Parts : std::uint8_t {
-    BySize,  // in two parts when large enough to gain by it (the default)
-    One,     // in one go
-    Given,   // in two parts, cut as `cut` says
-  };
-  Parts parts = Parts::BySize;
-  Cut cut{};
-};
-
-// Builds the loaded form of the template `text` called `name`. Errors read
+// Builds the loaded form of the template `text` called `name`, reading its
+// actions as `reading` says (tests compare the ways). Errors read
 // "template: NAME:LINE: description"; when memory runs out the description
 // is "out of memory".
-base::Result<std::shared_ptr<const TemplateSet>> build_template_set(std::string name,
-                                                                    std::string text,
-                                                                    const LoadWay& way = {});
+base::Result<std::shared_ptr<const TemplateSet>> build_template_set(
+    std::string name, std::string text, ActionReading reading = ActionReading::OneScan);
 
 // A call of a sub-template, resolved by name once every definition is known.
 struct CallSite {
@@ -69,31 +48,12 @@ struct CallSite {
   std::string name;
 };
 
-// What the compiler of a template's second part gathers besides its code,
-// which it writes straight into its place (load_in_parts.h). Its links and
-// pool come after the first part's: the code's references to them are
-// renumbered then.
-struct CompiledPart {
-  std::vector<ChainLink> links;
-  std::string pool;
-  std::vector<std::uint32_t> link_sites;  // where the code names a link, in wide numbers
-  std::vector<std::uint32_t> pool_sites;  // where the code names a pool offset
-  std::vector<CallSite> calls;
-  std::uint32_t slots = 0;  // slots of the main template, as far as the part uses them
-  std::uint32_t end = 0;    // where the part's code ends
-};
-
 class Compiler {
  public:
   // Compiles into `set`, whose name and text are filled.
   explicit Compiler(TemplateSet& set);
-  // Compiles the second part of `set` into `code`, a part of set.code, and
-  // `part`.
-  Compiler(TemplateSet& set, CodeBuffer& code, CompiledPart& part);
 
-  // The room the code of `text_bytes` of template takes, as a rule.
-  static std::size_t code_room(std::size_t text_bytes);
-
+  // The parser's events (parser.h tells what each stands for).
   // Statements.
   void definition_begin();
   void define_begin(const Token& keyword, const std::string& name);
@@ -101,8 +61,6 @@ class Compiler {
   void text(const Token& token);
   void action_begin(const Token& left_delim);
   void action_end();
-  // An action that only prints the dot, a variable or a chain of field
-  // names: the code of action_begin() to action_end() for it, in one call.
   void print_chain(const Token& left_delim, const Operand& operand);
   void branch_begin(const Token& left_delim, const Token& keyword, bool is_with);
   void arm_begin(const Token& keyword, bool is_with);
@@ -118,15 +76,6 @@ class Compiler {
   void loop_control(const Token& left_delim, bool is_break);
   bool variable_visible(std::string_view name) const;
   void finish();
-
-  // Loading in two parts. Whether nothing is open but the main template,
-  // and no variable is visible but $.
-  bool at_top_level() const;
-  // The second part has been read to its end: what it compiled.
-  void finish_part();
-  // At the top level where the second part starts, in the first part: takes
-  // in what the second part compiled, from `entry` on.
-  void take_part(CompiledPart& part, std::uint32_t entry);
 
   // Pipelines.
   void pipeline_begin(PipeContext context, const Declarations& decls);
@@ -210,7 +159,8 @@ class Compiler {
       done_jump = 0;
       empty_jump = 0;
       body_first_slot = 0;
-      decls = Declarations{};
+      decls.count = 0;
+      decls.is_assign = false;
       decl_slots[0] = decl_slots[1] = 0;
       decl_links[0] = decl_links[1] = 0;
       breaks.clear();
@@ -261,11 +211,12 @@ class Compiler {
   };
 
   // Code.
-  void emit_pos(Op op, std::size_t pos);
-  void emit_step(std::size_t pos) { emit_pos(Op::Step, pos); }
-  std::uint32_t emit_jump(Op op);
+  static std::uint32_t pos32(std::size_t pos) { return static_cast<std::uint32_t>(pos); }
+  void emit_step(std::size_t pos) { code_.emit<Op::Step>(pos32(pos)); }
+  // A jump whose target is patched later: where that target is.
+  std::uint32_t emit_jump() { return code_.emit<Op::Jump>(0).field[0]; }
   std::uint32_t chain_pos(std::uint32_t at) const;
-  void patch_here(std::uint32_t at) { code_.patch(at, code_.offset()); }
+  void patch_here(std::uint32_t at) { code_.patch_u32(at, code_.offset()); }
   void emit_unset(std::uint32_t from, std::uint32_t to);
   // Field names of a chain, as instruction `op` (Fields, PrintFields, or
   // Steps for one its command may call); `receiver` is the slot plus one of
@@ -274,19 +225,19 @@ class Compiler {
   // command ends).
   static constexpr std::uint32_t kFromStack = 0;
   struct ChainCode {
-    // Offsets, each a whole word: narrower ones come back packed in one
-    // register, read whole from memory just written piecemeal (a stall).
+    // Offsets into the code.
     std::size_t at;
     std::size_t call;
     std::size_t skip;
   };
   ChainCode emit_chain(Op op, std::size_t pos, std::uint32_t receiver, std::string_view steps,
                        std::size_t count, bool final);
+  bool in_template(std::string_view text) const;
   void keep_chain(Command& command, const ChainCode& chain);
   void make_fields(const Command& command);
   void emit_value(const Operand& operand);
   void emit_load_var(std::size_t pos, std::string_view name);
-  void emit_text(Op op, std::string_view text);
+  void emit_text(std::string_view text);
   void emit_simple(const Command& command);
   void emit_method_arg(const Operand& operand, std::size_t index);
   void emit_format_check(const Command& command, std::size_t arg, std::size_t pos, FormatArg form);
@@ -296,8 +247,6 @@ class Compiler {
   void emit_bindings(const Declarations& decls);
   void before_argument(Command& command);
   std::uint32_t pooled(std::string_view text);
-  void emit_link(std::uint32_t link);
-  void emit_pool_offset(std::uint32_t offset);
 
   // Variables and scopes.
   std::uint32_t name_id(std::string_view name);
@@ -314,7 +263,6 @@ class Compiler {
   CodeWriter code_;
   std::vector<ChainLink>& links_;
   std::string& pool_;
-  CompiledPart* part_ = nullptr;  // a second part's; none for the whole or the first part
   std::vector<Body> bodies_;
   std::vector<Level> levels_;
   std::vector<Declared> declared_;

@@ -29,10 +29,7 @@ class Element {
 
  private:
   // The position and the length in one word, and the kind apart: an Element
-  // is made on every instruction of a rendering, and passed and stored as
-  // two whole registers it costs no more than two integers. (Fields of
-  // different sizes in one word were written piecemeal to memory and read
-  // back whole, which stalls the processor at each use.)
+  // is made on every instruction of a rendering and passed as two words.
   std::uint64_t where_;
   Kind kind_;
 };

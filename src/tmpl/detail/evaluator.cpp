@@ -1,16 +1,11 @@
 #include "tmpl/detail/evaluator.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <cstring>
 #include <new>
 #include <stdexcept>
-#include <utility>
 
-#include "tmpl/detail/escape.h"
 #include "tmpl/detail/format.h"
-#include "tmpl/detail/text_position.h"
 #include "tmpl/detail/value_access.h"
 
 namespace tmpl::detail {
@@ -23,131 +18,14 @@ constexpr std::size_t kTextAhead = 512;
 // compared or written counts 1.
 constexpr std::uint64_t kInstructionWork = 8;
 
-// What a constant must be to stand for a parameter of `kind`.
-std::string_view constant_kind_name(Kind kind) {
-  switch (kind) {
-    case Kind::Int:
-    case Kind::Byte:
-      return "integer";
-    case Kind::Float:
-      return "float";
-    default:
-      return kind_name(kind);
-  }
-}
-
-// A value of the wrong kind for a parameter of `kind`.
-std::string wrong_kind(const Value& value, Kind kind) {
-  const std::string wanted(kind_name(kind));
-  if (value.is_absent()) return "invalid value; expected " + wanted;
-  return "wrong type for value; expected " + wanted + "; got " + value.type_name();
-}
-
-// A constant, `found` as written, that cannot stand for a parameter of `kind`.
-std::string wrong_constant(Kind kind, std::string_view found) {
-  return "expected " + std::string(constant_kind_name(kind)) + "; found " + std::string(found);
-}
-
-// nil given for a parameter of `kind`.
-std::string nil_for(Kind kind) {
-  return "cannot assign nil to " + std::string(kind_name(kind));
-}
-
-// Where a name of a field chain stands in a record type: a field index or a
-// method. The hint byte in the code remembers the last answer (member index
-// plus one: fields first, then methods) and is checked before it is trusted.
-struct Member {
-  int field = -1;
-  const Method* method = nullptr;
-};
-
-// Bytes [at, at+N) of `s` as one number, for comparing.
-template <typename Word>
-Word word_at(std::string_view s, std::size_t at) {
-  Word word;
-  std::memcpy(&word, s.data() + at, sizeof word);
-  return word;
-}
-
-// Whether two names are the same. Names are short: comparing them here a
-// word at a time (the last word overlapping the one before) costs less
-// than a call of memcmp, and inlined it costs less than a call of itself.
-[[gnu::always_inline]] inline bool same_name(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  if (n >= 8) {
-    for (std::size_t at = 0; at + 8 < n; at += 8) {
-      if (word_at<std::uint64_t>(a, at) != word_at<std::uint64_t>(b, at)) return false;
-    }
-    return word_at<std::uint64_t>(a, n - 8) == word_at<std::uint64_t>(b, n - 8);
-  }
-  if (n >= 4) {
-    return word_at<std::uint32_t>(a, 0) == word_at<std::uint32_t>(b, 0) &&
-           word_at<std::uint32_t>(a, n - 4) == word_at<std::uint32_t>(b, n - 4);
-  }
-  if (n >= 2) {
-    return word_at<std::uint16_t>(a, 0) == word_at<std::uint16_t>(b, 0) &&
-           word_at<std::uint16_t>(a, n - 2) == word_at<std::uint16_t>(b, n - 2);
-  }
-  return n == 0 || a[0] == b[0];
-}
-
-// Has the hint byte of a name remember its member: the member's index plus
-// one, among the fields and then the methods; members past the 254th are
-// not remembered (0 means none).
-void learn_hint(std::uint8_t& hint, std::size_t member) {
-  if (member < 255) {
-    std::atomic_ref<std::uint8_t>(hint).store(static_cast<std::uint8_t>(member + 1),
-                                              std::memory_order_relaxed);
-  }
-}
-
-Member find_member(const RecordType& type, std::string_view name, std::uint8_t& hint_byte) {
-  std::atomic_ref<std::uint8_t> hint(hint_byte);
-  const std::size_t fields = type.fields.size();
-  if (const unsigned h = hint.load(std::memory_order_relaxed); h != 0) {
-    const std::size_t member = h - 1;
-    if (member < fields) {
-      if (same_name(type.fields[member], name)) return Member{static_cast<int>(member), nullptr};
-    } else if (member - fields < type.methods.size() &&
-               same_name(type.methods[member - fields].name, name)) {
-      return Member{-1, &type.methods[member - fields]};
-    }
-  }
-  for (std::size_t i = 0; i < fields; ++i) {
-    if (same_name(type.fields[i], name)) {
-      learn_hint(hint_byte, i);
-      return Member{static_cast<int>(i), nullptr};
-    }
-  }
-  for (std::size_t i = 0; i < type.methods.size(); ++i) {
-    if (same_name(type.methods[i].name, name)) {
-      learn_hint(hint_byte, fields + i);
-      return Member{-1, &type.methods[i]};
-    }
-  }
-  return Member{};
-}
-
 }  // namespace
 
-// The field of `type` called `name`, or -1 when none is (a method, or no
-// member, which find_member() tells apart), for a name whose hint did not
-// tell: learns the hint as find_member() would.
-int Evaluator::find_field(const RecordType& type, std::string_view name, std::uint8_t& hint) {
-  const std::size_t fields = type.fields.size();
-  std::size_t i = 0;
-  while (i < fields && !same_name(type.fields[i], name)) ++i;
-  if (i == fields) return -1;
-  fields_->remember(type, name, i);
-  learn_hint(hint, i);
-  return static_cast<int>(i);
-}
-
-Evaluator::Evaluator(const TemplateSet& set, Sink& sink, const RenderLimits& limits)
+Evaluator::Evaluator(const TemplateSet& set, Sink& sink, const RenderLimits& limits,
+                     ElementObserver* observer)
     : set_(set),
       sink_(sink),
       limits_(limits),
+      observer_(observer),
       memory_(limits.max_memory),
       steps_left_(limits.max_steps),
       out_of_memory_{"template: " + set.name + ": out of memory"} {}
@@ -155,7 +33,6 @@ Evaluator::Evaluator(const TemplateSet& set, Sink& sink, const RenderLimits& lim
 base::Status Evaluator::run(const Value& data) {
   try {
     buffer_.allocate(kFirstBlockBytes + kDirectWriteBytes);
-    fields_ = std::make_unique<FieldMemo>();
     root_ = data;
     execute();  // a failure sets failed_ and error_
   } catch (const std::bad_alloc&) {
@@ -185,29 +62,24 @@ Evaluator::Outcome Evaluator::execute() {
   slots_[1] = root_;
   frames_.push_back(Frame{nullptr, 0, set_.main});
   frame_slots_ = slots_.data();
-  const std::uint8_t* const code = set_.code.data();
-  // The next instruction, in a local that can stay in a register: pc_
-  // holds it only for the calls that read or move it (chains and
-  // sub-template calls).
-  const std::uint8_t* pc = code + main.entry;
+  Next pc = code_at(main.entry);
   for (;;) {
     CodeReader in(pc);
     const Op op = in.op();
     work_ += kInstructionWork;
     switch (op) {
       case Op::Text: {
-        const std::uint32_t pos = in.u32();
-        const std::size_t length = in.size();
+        const auto [pos, length] = operands<Op::Text>(in);
         pc = in.at();
         // The text that the next instructions will write lies a little
         // further on, as a rule: asked for now, it is there by then.
         __builtin_prefetch(set_.text.data() + pos + kTextAhead);
         const Element at{Element::Kind::Text, pos, static_cast<std::uint32_t>(length)};
-        if (!count_step(at) || !emit_template_text(at, pos, length)) return Outcome::Failed;
+        if (!count_step(at) || !emit(at, text_at(pos, length))) return Outcome::Failed;
         continue;
       }
       case Op::Print: {
-        const Element at{Element::Kind::Command, in.u32()};
+        const Element at{Element::Kind::Command, operands<Op::Print>(in).get<0>()};
         pc = in.at();
         // Printed where it stands, then dropped, as a value taken off first
         // would die after it is printed.
@@ -216,9 +88,9 @@ Evaluator::Outcome Evaluator::execute() {
         continue;
       }
       case Op::PrintInt: {
-        const Element at{Element::Kind::Token, in.u32()};
-        const std::int64_t value = in.z();
+        const auto [pos, value] = operands<Op::PrintInt>(in);
         pc = in.at();
+        const Element at{Element::Kind::Token, pos};
         char digits[24];
         const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
         if (!count_step(at) ||
@@ -228,50 +100,46 @@ Evaluator::Outcome Evaluator::execute() {
         continue;
       }
       case Op::Discard: {
-        const Element at{Element::Kind::Command, in.u32()};
+        const Element at{Element::Kind::Command, operands<Op::Discard>(in).get<0>()};
         pc = in.at();
         if (!count_step(at)) return Outcome::Failed;
         stack_.drop();
         continue;
       }
       case Op::Step: {
-        const Element at{Element::Kind::Action, in.u32()};
+        const Element at{Element::Kind::Action, operands<Op::Step>(in).get<0>()};
         pc = in.at();
-        if (!(count_step(at))) return Outcome::Failed;
+        if (!count_step(at)) return Outcome::Failed;
         continue;
       }
       case Op::Jump:
-        pc = code + in.u32();
+        pc = code_at(operands<Op::Jump>(in).get<0>());
         continue;
       case Op::JumpIfFalse: {
-        const std::uint32_t target = in.u32();
-        pc = in.at();
-        const bool truth = stack_.pop().truth();
-        if (!truth) pc = code + target;
+        const std::uint32_t target = operands<Op::JumpIfFalse>(in).get<0>();
+        pc = stack_.pop().truth() ? in.at() : code_at(target);
         continue;
       }
       case Op::WithArm: {
-        const std::size_t dot = in.size();
-        const std::uint32_t target = in.u32();
+        const auto [dot, target] = operands<Op::WithArm>(in);
         pc = in.at();
         Value value = stack_.pop();
         if (value.truth()) {
           slot(dot) = std::move(value);
         } else {
-          pc = code + target;
+          pc = code_at(target);
         }
         continue;
       }
       case Op::Unset: {
-        const std::size_t from = in.size();
-        const std::size_t to = in.size();
+        const auto [from, to] = operands<Op::Unset>(in);
         pc = in.at();
         for (std::size_t i = from; i < to; ++i) slot(i) = ValueAccess::unset();
         work_ += to - from;
         continue;
       }
       case Op::RangeCheck: {
-        const Element at{Element::Kind::Command, in.u32()};
+        const Element at{Element::Kind::Command, operands<Op::RangeCheck>(in).get<0>()};
         pc = in.at();
         current_ = at;
         const Value& over = stack_.top();
@@ -280,42 +148,23 @@ Evaluator::Outcome Evaluator::execute() {
         return Outcome::Failed;
       }
       case Op::RangeStart: {
-        const std::size_t state = in.size();
-        const std::uint32_t target = in.u32();
+        const auto [state, target] = operands<Op::RangeStart>(in);
         pc = in.at();
         const bool empty = ValueAccess::items(stack_.top()).empty();
         slot(state) = stack_.pop();
         slot(state + 1) = Value::integer(0);
-        if (empty) pc = code + target;
+        if (empty) pc = code_at(target);
         continue;
       }
-      case Op::RangeNext: {
-        const Element at{Element::Kind::Action, in.u32()};
-        const std::size_t state = in.size();
-        const std::size_t dot = in.size();
-        const std::uint8_t decls = in.u8();
-        const std::uint32_t target = in.u32();
-        pc = in.at();
-        current_ = at;
-        if (!charge_work(at, 0)) return Outcome::Failed;
-        const std::span<const Value> items = ValueAccess::items(slot(state));
-        const auto next = static_cast<std::size_t>(slot(state + 1).as_int());
-        if (next >= items.size()) {
-          pc = code + target;
-          continue;
-        }
-        slot(state + 1) = Value::integer(static_cast<std::int64_t>(next + 1));
-        slot(dot) = items[next];
-        if (decls > 0) stack_.push(items[next]);
-        if (decls > 1) stack_.push(Value::integer(static_cast<std::int64_t>(next)));
+      case Op::RangeNext:
+        if ((pc = range_next(in)) == nullptr) return Outcome::Failed;
         continue;
-      }
       case Op::Call: {
-        const Element at{Element::Kind::Action, in.u32()};
-        const std::uint32_t definition = in.u32();
-        pc_ = in.at();
-        if (!count_step(at) || !call(at, definition)) return Outcome::Failed;
-        pc = pc_;
+        const auto [pos, definition] = operands<Op::Call>(in);
+        const Element at{Element::Kind::Action, pos};
+        if (!count_step(at) || (pc = call(at, definition, in.at())) == nullptr) {
+          return Outcome::Failed;
+        }
         continue;
       }
       case Op::Return: {
@@ -329,44 +178,22 @@ Evaluator::Outcome Evaluator::execute() {
         continue;
       }
       case Op::LoadSlot:
-        stack_.push(slot(in.size()));
+        stack_.push(slot(operands<Op::LoadSlot>(in).get<0>()));
         pc = in.at();
         continue;
       case Op::LoadVar:
-      case Op::LoadVarSlot: {
-        const Element at{Element::Kind::Operand, in.u32()};
-        const auto operand = static_cast<std::uint32_t>(in.v());
-        pc = in.at();
-        const Value* value = op == Op::LoadVar ? variable(operand) : variable_in(operand);
-        if (value == nullptr) {
-          fail_undefined_variable({Element::Kind::Token, at.pos()}, at);
-          return Outcome::Failed;
-        }
-        if (chain_from_stack(pc)) {
-          // $x.Name: the chain starts at the variable itself, not at a copy
-          // pushed for it. The stack grows here all the same, as the push
-          // would have made it.
-          stack_.make_room();
-          CodeReader chain(pc);
-          const Op chain_op = chain.op();
-          work_ += kInstructionWork;
-          const std::uint32_t chain_pos = chain.u32();
-          if (!steps(chain_op, chain.at(), chain_pos, value)) return Outcome::Failed;
-          pc = pc_;
-          continue;
-        }
-        stack_.push(*value);
+      case Op::LoadVarSlot:
+        if ((pc = load_variable(op, in)) == nullptr) return Outcome::Failed;
         continue;
-      }
       case Op::BindSlot:
-        slot(in.size()) = stack_.top();
+        slot(operands<Op::BindSlot>(in).get<0>()) = stack_.top();
         pc = in.at();
         continue;
       case Op::AssignVar: {
-        const Element at{Element::Kind::Token, in.u32()};
-        const auto link = static_cast<std::uint32_t>(in.v());
+        const auto [pos, link] = operands<Op::AssignVar>(in);
         pc = in.at();
-        Value* value = const_cast<Value*>(variable(link));
+        const Element at{Element::Kind::Token, pos};
+        Value* value = const_cast<Value*>(variable(static_cast<std::uint32_t>(link)));
         if (value == nullptr) {
           fail_undefined_variable(at, at);
           return Outcome::Failed;
@@ -383,246 +210,229 @@ Evaluator::Outcome Evaluator::execute() {
         stack_.push(Value());
         continue;
       case Op::PushBool:
-        stack_.push(Value::boolean(in.u8() != 0));
+        stack_.push(Value::boolean(operands<Op::PushBool>(in).get<0>() != 0));
         pc = in.at();
         continue;
       case Op::PushInt:
-        stack_.push(Value::integer(in.z()));
+        stack_.push(Value::integer(operands<Op::PushInt>(in).get<0>()));
         pc = in.at();
         continue;
       case Op::PushFloat:
-        stack_.push(Value::real(in.f64()));
+        stack_.push(Value::real(operands<Op::PushFloat>(in).get<0>()));
         pc = in.at();
         continue;
       case Op::PushText: {
-        const std::uint32_t offset = in.u32();
-        const std::size_t length = in.size();
+        const auto [offset, length] = operands<Op::PushText>(in);
         pc = in.at();
         stack_.push(ValueAccess::borrowed_text(text_at(offset, length)));
         continue;
       }
       case Op::PushPooled: {
-        const std::uint32_t offset = in.u32();
-        const std::size_t length = in.size();
+        const auto [offset, length] = operands<Op::PushPooled>(in);
         pc = in.at();
         stack_.push(ValueAccess::borrowed_text(pooled_at(offset, length)));
         continue;
       }
       case Op::Fields:
       case Op::PrintFields:
-      case Op::Steps: {
-        const std::uint32_t pos = in.u32();
-        if (!steps(op, in.at(), pos)) return Outcome::Failed;
-        pc = pc_;
+      case Op::Steps:
+        if ((pc = walk_chain(op, in, nullptr)) == nullptr) return Outcome::Failed;
         continue;
-      }
-      case Op::ArgInt: {
-        const Element at{Element::Kind::Token, in.u32()};
-        const std::size_t index = in.size();
-        const std::int64_t value = in.z();
-        pc = in.at();
-        if (!(method_number(at, index, static_cast<double>(value), value, true)))
-          return Outcome::Failed;
-        continue;
-      }
-      case Op::ArgFloat: {
-        const Element at{Element::Kind::Token, in.u32()};
-        const std::size_t index = in.size();
-        const double value = in.f64();
-        const bool whole = in.u8() != 0;
-        const std::int64_t int_value = in.z();
-        pc = in.at();
-        if (!(method_number(at, index, value, int_value, whole))) return Outcome::Failed;
-        continue;
-      }
-      case Op::ArgBool: {
-        const Element at{Element::Kind::Token, in.u32()};
-        const std::size_t index = in.size();
-        const bool value = in.u8() != 0;
-        pc = in.at();
-        if (!(method_constant(at, index, Value::boolean(value), value ? "true" : "false")))
-          return Outcome::Failed;
-        continue;
-      }
+      case Op::ArgInt:
+      case Op::ArgFloat:
+      case Op::ArgBool:
       case Op::ArgText:
-      case Op::ArgPooled: {
-        const Element at{Element::Kind::Token, in.u32()};
-        const std::size_t index = in.size();
-        const std::uint32_t offset = in.u32();
-        const std::size_t length = in.size();
-        pc = in.at();
-        const std::string_view text =
-            op == Op::ArgText ? text_at(offset, length) : pooled_at(offset, length);
-        if (!method_text(at, index, text)) return Outcome::Failed;
+      case Op::ArgPooled:
+      case Op::ArgNil:
+      case Op::ArgCheck:
+        if ((pc = method_argument(op, in)) == nullptr) return Outcome::Failed;
         continue;
-      }
-      case Op::ArgNil: {
-        const Element at{Element::Kind::Token, in.u32()};
-        const std::size_t index = in.size();
-        pc = in.at();
-        fail_nil_argument(at, index);
-        return Outcome::Failed;
-      }
-      case Op::ArgCheck: {
-        const Element at{Element::Kind::Operand, in.u32()};
-        const std::size_t index = in.size();
-        pc = in.at();
-        if (!(check_method_arg(at, index))) return Outcome::Failed;
-        continue;
-      }
       case Op::FormatCheck: {
-        const std::uint32_t pos = in.u32();
-        const auto form = static_cast<FormatArg>(in.u8());
+        const auto [pos, form] = operands<Op::FormatCheck>(in);
         pc = in.at();
         if (stack_.top().kind() == Kind::Text) continue;
-        fail_format(pos, form);
+        fail_format(pos, static_cast<FormatArg>(form));
         return Outcome::Failed;
       }
       case Op::CallMethod: {
-        const Element at{Element::Kind::Operand, in.u32()};
-        const std::size_t args = in.size();
-        const bool final = in.u8() != 0;
+        const auto [pos, args, final] = operands<Op::CallMethod>(in);
         pc = in.at();
-        if (!(call_method(at, args, final))) return Outcome::Failed;
+        if (!call_method(Element{Element::Kind::Operand, pos}, args, final != 0)) {
+          return Outcome::Failed;
+        }
         continue;
       }
       case Op::CallBuiltin: {
-        const Element at{Element::Kind::Token, in.u32()};
-        const auto fn = static_cast<Builtin>(in.u8());
-        const std::size_t args = in.size();
-        const bool final = in.u8() != 0;
+        const auto [pos, fn, args, final] = operands<Op::CallBuiltin>(in);
         pc = in.at();
-        if (!(call_builtin(at, fn, args, final))) return Outcome::Failed;
+        const Element at{Element::Kind::Token, pos};
+        if (!call_builtin(at, static_cast<Builtin>(fn), args, final != 0)) return Outcome::Failed;
         continue;
       }
-      case Op::AndOr: {
-        const bool is_or = in.u8() != 0;
-        const bool final = in.u8() != 0;
-        const std::uint32_t target = in.u32();
-        pc = in.at();
-        if (stack_.top().truth() != is_or) {
-          stack_.drop();
-          continue;
-        }
-        if (final) {
-          // The deciding value replaces the piped one below it.
-          Value decided = stack_.pop();
-          stack_.top() = std::move(decided);
-        }
-        pc = code + target;
+      case Op::AndOr:
+        pc = and_or(in);
         continue;
-      }
       case Op::Guard: {
-        const std::uint32_t pos = in.u32();
-        const bool armed = in.u8() != 0;
+        const auto [pos, armed] = operands<Op::Guard>(in);
         pc = in.at();
-        if (!armed) continue;
+        if (armed == 0) continue;
         fail_not_function(Element{Element::Kind::Operand, pos});
         return Outcome::Failed;
       }
       case Op::FailNotFunction:
-        fail_not_function(Element{Element::Kind::Operand, in.u32()});
-        return Outcome::Failed;
-      case Op::FailNil: {
-        const Element at{Element::Kind::Token, in.u32()};
-        fail(at, "nil is not a command");
-        return Outcome::Failed;
-      }
-      case Op::Bridge:
-        work_ -= kInstructionWork;  // counted above, but not the template's
-        pc = code + in.u32();
-        continue;
+      case Op::FailNil:
       case Op::FailNoArgs:
-        fail_no_arguments(Element{Element::Kind::Token, in.u32()});
+        fail_instruction(op, in);
         return Outcome::Failed;
     }
     return Outcome::Failed;
   }
 }
 
-// ---- failures of the loop, kept out of it ----
-
-void Evaluator::fail_range_over(Element at, const Value& over) {
-  std::string description = "range can't iterate over ";
-  show_value(description, over);
-  fail(at, description);
+// LoadVar and LoadVarSlot: the variable on the stack. $x.Name: a chain right
+// after it that starts from the stack starts at the variable itself, not at
+// a copy pushed for it (the stack grows all the same, as the push would have
+// made it).
+Evaluator::Next Evaluator::load_variable(Op op, CodeReader& in) {
+  static_assert(layout_of(Op::LoadVar).count == layout_of(Op::LoadVarSlot).count);
+  const auto [pos, operand] = operands<Op::LoadVar>(in);
+  const auto index = static_cast<std::uint32_t>(operand);
+  const Value* value = op == Op::LoadVar ? variable(index) : variable_in(index);
+  const Element at{Element::Kind::Operand, pos};
+  if (value == nullptr) {
+    fail_undefined_variable({Element::Kind::Token, at.pos()}, at);
+    return nullptr;
+  }
+  if (chain_from_stack(in.at())) {
+    stack_.make_room();
+    CodeReader chain(in.at());
+    const Op chain_op = chain.op();
+    work_ += kInstructionWork;
+    return walk_chain(chain_op, chain, value);
+  }
+  stack_.push(*value);
+  return in.at();
 }
 
-// `at` is reported; `written` is the variable as the template writes it.
-void Evaluator::fail_undefined_variable(Element written, Element at) {
-  fail(at, "undefined variable: " + element_text(set_.text, written));
+// The next pass of a range: its element becomes the dot (and is pushed for
+// the range's variables, then its position when there are two), or the
+// range is done.
+Evaluator::Next Evaluator::range_next(CodeReader& in) {
+  const auto [pos, state, dot, decls, target] = operands<Op::RangeNext>(in);
+  const Element at{Element::Kind::Action, pos};
+  current_ = at;
+  if (!charge_work(at, 0)) return nullptr;
+  const std::span<const Value> items = ValueAccess::items(slot(state));
+  const auto next = static_cast<std::size_t>(slot(state + 1).as_int());
+  if (next >= items.size()) return code_at(target);
+  slot(state + 1) = Value::integer(static_cast<std::int64_t>(next + 1));
+  slot(dot) = items[next];
+  if (decls > 0) stack_.push(items[next]);
+  if (decls > 1) stack_.push(Value::integer(static_cast<std::int64_t>(next)));
+  return in.at();
 }
 
-void Evaluator::fail_nil_argument(Element at, std::size_t index) {
-  fail(at, nil_for(pending_.back().method->params[index]));
-}
-
-void Evaluator::fail_not_function(Element at) {
-  fail(at, "can't give argument to non-function " + element_text(set_.text, at));
-}
-
-void Evaluator::fail_no_arguments(Element at) {
-  fail(at, "wrong number of args for " + element_text(set_.text, at) + ": want at least 1 got 0");
-}
-
-// A text constant for a method parameter, `text` its value.
-bool Evaluator::method_text(Element at, std::size_t index, std::string_view text) {
-  return method_constant(at, index, ValueAccess::borrowed_text(text), element_text(set_.text, at));
-}
-
-// ---- instructions ----
-
-bool Evaluator::print(Element at, const Value& value) {
-  if (value.kind() == Kind::Text) return emit(at, value.as_text());
-  return print_other(at, value);
-}
-
-bool Evaluator::print_other(Element at, const Value& value) {
-  switch (value.kind()) {
-    case Kind::Int: {
-      char digits[24];
-      const char* end = std::to_chars(digits, digits + sizeof digits, value.as_int()).ptr;
-      return emit(at, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+// An argument of the pending method: a constant converted to its
+// parameter's kind, or the value on the stack checked against it.
+Evaluator::Next Evaluator::method_argument(Op op, CodeReader& in) {
+  switch (op) {
+    case Op::ArgInt: {
+      const auto [pos, index, value] = operands<Op::ArgInt>(in);
+      const Element at{Element::Kind::Token, pos};
+      return method_number(at, index, static_cast<double>(value), value, true) ? in.at() : nullptr;
     }
-    case Kind::Absent:
-      return emit(at, "<no value>");
+    case Op::ArgFloat: {
+      const auto [pos, index, value, whole, int_value] = operands<Op::ArgFloat>(in);
+      const Element at{Element::Kind::Token, pos};
+      return method_number(at, index, value, int_value, whole != 0) ? in.at() : nullptr;
+    }
+    case Op::ArgBool: {
+      const auto [pos, index, value] = operands<Op::ArgBool>(in);
+      const Element at{Element::Kind::Token, pos};
+      const bool truth = value != 0;
+      return method_constant(at, index, Value::boolean(truth), truth ? "true" : "false") ? in.at()
+                                                                                         : nullptr;
+    }
+    case Op::ArgText:
+    case Op::ArgPooled: {
+      static_assert(layout_of(Op::ArgText).count == layout_of(Op::ArgPooled).count);
+      const auto [pos, index, offset, length] = operands<Op::ArgText>(in);
+      const Element at{Element::Kind::Token, pos};
+      const std::string_view text =
+          op == Op::ArgText ? text_at(offset, length) : pooled_at(offset, length);
+      return method_text(at, index, text) ? in.at() : nullptr;
+    }
+    case Op::ArgNil: {
+      const auto [pos, index] = operands<Op::ArgNil>(in);
+      fail_nil_argument(Element{Element::Kind::Token, pos}, index);
+      return nullptr;
+    }
+    case Op::ArgCheck: {
+      const auto [pos, index] = operands<Op::ArgCheck>(in);
+      return check_method_arg(Element{Element::Kind::Operand, pos}, index) ? in.at() : nullptr;
+    }
     default:
-      return print_built(at, value);
+      return nullptr;
   }
 }
 
-bool Evaluator::print_built(Element at, const Value& value) {
-  TextBuilder out(&memory_, limits_.max_work - std::min(work_, limits_.max_work), &stack_room_);
-  print_value(out, value);
-  if (out.failed()) return build_failed(at, out.failure());
-  return emit(at, out.view());
+// The instructions that only fail.
+void Evaluator::fail_instruction(Op op, CodeReader& in) {
+  switch (op) {
+    case Op::FailNotFunction:
+      fail_not_function(
+          Element{Element::Kind::Operand, operands<Op::FailNotFunction>(in).get<0>()});
+      return;
+    case Op::FailNil:
+      fail(Element{Element::Kind::Token, operands<Op::FailNil>(in).get<0>()},
+           "nil is not a command");
+      return;
+    default:
+      fail_no_arguments(Element{Element::Kind::Token, operands<Op::FailNoArgs>(in).get<0>()});
+      return;
+  }
 }
+
+// One argument of and / or has been evaluated: when it decides, it is the
+// value (in place of the piped one below it, if any) and the rest is
+// skipped; otherwise it is dropped.
+Evaluator::Next Evaluator::and_or(CodeReader& in) {
+  const auto [is_or, final, target] = operands<Op::AndOr>(in);
+  if (stack_.top().truth() != (is_or != 0)) {
+    stack_.drop();
+    return in.at();
+  }
+  if (final != 0) {
+    Value decided = stack_.pop();
+    stack_.top() = std::move(decided);
+  }
+  return code_at(target);
+}
+
+// ---- sub-template calls ----
 
 // Runs `definition` with the argument on top of the stack as its dot and $,
-// and with none of the caller's variables.
-bool Evaluator::call(Element at, std::uint32_t definition) {
+// and with none of the caller's variables; it returns to `return_to`.
+Evaluator::Next Evaluator::call(Element at, std::uint32_t definition, Next return_to) {
   Value argument = stack_.pop();
   if (definition == kNone) {
-    std::string description = "no such template ";
-    append_quoted(description, called_name(set_.text, at.pos()));
-    fail(at, description);
-    return false;
+    fail_no_template(at);
+    return nullptr;
   }
   if (frames_.size() - 1 >= kMaxTemplateDepth) {
-    fail(at, "exceeded maximum template depth (" + std::to_string(kMaxTemplateDepth) + ")");
-    return false;
+    fail_depth(at);
+    return nullptr;
   }
   const Definition& callee = set_.definitions[definition];
-  if (!charge_work(at, callee.slots)) return false;
-  if (!room_for_call(at, callee.slots)) return false;
+  if (!charge_work(at, callee.slots)) return nullptr;
+  if (!room_for_call(at, callee.slots)) return nullptr;
   const std::size_t base = slots_.size();
   slots_.resize(base + callee.slots, ValueAccess::unset());
   slots_[base] = argument;
   slots_[base + 1] = std::move(argument);
-  frames_.push_back(Frame{pc_, base, definition});
+  frames_.push_back(Frame{return_to, base, definition});
   frame_slots_ = slots_.data() + base;
-  pc_ = set_.code.data() + callee.entry;
-  return true;
+  return code_at(callee.entry);
 }
 
 // The slots of all calls in progress share one vector. Its whole room is
@@ -654,366 +464,33 @@ bool Evaluator::room_for_call(Element at, std::size_t count) {
   return true;
 }
 
-// Selects the field names of a chain one after the other, starting at the
-// value on top of the stack or in a slot. A method among them is called;
-// the last one, when the chain is called with arguments, is left pending
-// for them. An absent value gives absent all along the chain. The chain's
-// value goes on the stack, or for PrintFields is printed as a Print
-// instruction would.
-//
-// Most chains are record fields all along: those are walked here by
-// pointer, without copying a Value or taking the start off the stack. Any
-// other step (a method, an absent or non-record value, a name that is not
-// a field, the called last name) hands the rest of the chain, from that
-// step on, to walk_chain(), which does everything.
-bool Evaluator::steps(Op op, const std::uint8_t* operands, std::uint32_t pos,
-                      const Value* variable) {
-  CodeReader in(operands);
-  const Element at{Element::Kind::Operand, pos};
-  current_ = at;
-  const ChainOperands chain = in.chain(op, pos);
-  const std::size_t receiver = chain.receiver;
-  const char* name = set_.text.data() + chain.names + 1;
-  const std::size_t count = chain.count;
-  const bool called = chain.call != kNotCalled;
-  const bool then_print = op == Op::PrintFields;
-  if (!charge_work(at, count)) return false;
-  const Value* current = variable != nullptr ? variable
-                         : receiver == 0     ? &stack_.top()
-                                             : &slot(receiver - 1);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (current->kind() != Kind::Record) {
-      if (variable != nullptr) stack_.push(*variable);
-      return walk_chain(op, operands, pos, i, current);
-    }
-    CodeReader next = in;
-    const std::size_t length = next.size();
-    std::uint8_t& hint = *next.hint_byte();
-    const RecordData& record = ValueAccess::record(*current);
-    const RecordType& type = *record.type;
-    const std::string_view step(name, length);
-    const std::size_t hinted = std::atomic_ref<std::uint8_t>(hint).load(std::memory_order_relaxed);
-    // The hint's member, or past every field when there is none (0 - 1).
-    const std::size_t member = hinted - 1;
-    int field = -1;
-    if (member < type.fields.size() && same_name(type.fields[member], step)) {
-      field = static_cast<int>(member);
-    } else if (hinted != 0 && member >= type.fields.size()) {
-      // A method, most likely: walk_chain() checks the hint again.
-    } else if (field = fields_->find(type, step); field >= 0) {
-      learn_hint(hint, static_cast<std::size_t>(field));
-    } else {
-      field = find_field(type, step, hint);
-    }
-    if (field < 0 || (called && i + 1 == count)) {
-      if (variable != nullptr) stack_.push(*variable);
-      return walk_chain(op, operands, pos, i, current);
-    }
-    in = next;
-    name += length + 1;
-    current = &record.fields[static_cast<std::size_t>(field)];
-  }
-  pc_ = in.at();
-  const bool on_stack = receiver == 0 && variable == nullptr;
-  if (then_print) {
-    if (!print_chain(pos, *current)) return false;
-    if (on_stack) stack_.drop();
-    return true;
-  }
-  if (!on_stack) {
-    stack_.push(*current);
-    return true;
-  }
-  // The field may live in the record on top: copied out before that goes.
-  Value value = *current;
-  stack_.top() = std::move(value);
-  return true;
-}
-
-// The chain of the instruction whose operands start at `operands`, from its
-// step `i` on, `current` being the value reached before that step.
-bool Evaluator::walk_chain(Op op, const std::uint8_t* operands, std::uint32_t pos, std::size_t i,
-                           const Value* current) {
-  CodeReader in(operands);
-  const Element at{Element::Kind::Operand, pos};
-  const ChainOperands chain = in.chain(op, pos);
-  const bool from_stack = chain.receiver == 0;
-  const char* name = set_.text.data() + chain.names + 1;
-  const std::size_t count = chain.count;
-  const std::uint32_t call = chain.call;
-  const bool final = chain.final;
-  const std::uint32_t skip = chain.skip;
-  const bool then_print = op == Op::PrintFields;
-  for (std::size_t done = 0; done < i; ++done) {
-    name += in.size() + 1;
-    in.hint_byte();
-  }
-  const bool called = call != kNotCalled;
-  // `current` views the value reached so far; what keeps it alive is the
-  // slot, `start` (the value taken off the stack) or `held` (a method's
-  // result).
-  Value start;
-  if (from_stack) {
-    const bool at_start = current == &stack_.top();
-    start = stack_.pop();
-    if (at_start) current = &start;
-  }
-  Value held;
-  for (; i < count; ++i) {
-    const std::size_t length = in.size();
-    std::uint8_t& hint = *in.hint_byte();
-    const std::string_view step(name, length);
-    name += 1 + length;
-    const bool last = i + 1 == count;
-    if (current->is_absent()) {
-      for (++i; i < count; ++i) {
-        in.size();
-        in.hint_byte();
-      }
-      pc_ = in.at();
-      if (called) {
-        if (final) stack_.drop();
-        pc_ = set_.code.data() + skip;
-      }
-      if (then_print) return print_chain(pos, Value());
-      stack_.push(Value());
-      return true;
-    }
-    if (current->kind() == Kind::Record) {
-      const RecordData& record = ValueAccess::record(*current);
-      const Member member = find_member(*record.type, step, hint);
-      if (member.field >= 0) {
-        if (last && called) {
-          return fail_not_method(at, step);
-        }
-        current = &record.fields[static_cast<std::size_t>(member.field)];
-        continue;
-      }
-      if (member.method != nullptr) {
-        const Method& method = *member.method;
-        if (last && called) {
-          const std::size_t given = call + (final ? 1 : 0);
-          if (given != method.params.size()) return fail_arg_count(at, method, given);
-          pc_ = in.at();
-          stack_.push(*current);
-          pending_.push_back(PendingCall{&method, stack_.size() - 1});
-          return true;
-        }
-        if (!method.params.empty()) return fail_arg_count(at, method, 0);
-        Value result;
-        if (!call_method_now(at, *current, method, {}, result)) return false;
-        held = std::move(result);
-        current = &held;
-        continue;
-      }
-    }
-    return fail_no_field(at, step, *current);
-  }
-  pc_ = in.at();
-  if (then_print) return print_chain(pos, *current);
-  stack_.push(*current);
-  return true;
-}
-
-bool Evaluator::fail_not_method(Element at, std::string_view name) {
-  fail(at, std::string(name) + " is not a method but has arguments");
-  return false;
-}
-
-bool Evaluator::fail_arg_count(Element at, const Method& method, std::size_t given) {
-  fail(at, "wrong number of args for " + method.name + ": want " +
-               std::to_string(method.params.size()) + " got " + std::to_string(given));
-  return false;
-}
-
-bool Evaluator::fail_no_field(Element at, std::string_view name, const Value& value) {
-  fail(at, "can't evaluate field " + std::string(name) + " in type " + value.type_name());
-  return false;
-}
-
-// What a Print right after the chain would do, with its dispatch counted.
-bool Evaluator::print_chain(std::uint32_t pos, const Value& value) {
-  work_ += kInstructionWork;
-  const Element at{Element::Kind::Command, pos};
-  return count_step(at) && print(at, value);
-}
-
-bool Evaluator::call_method_now(Element at, const Value& receiver, const Method& method,
-                                std::span<const Value> args, Value& result) {
-  base::Result<Value> called = method.call(receiver, args);
-  if (!called) {
-    fail(at, "error calling " + method.name + ": " + called.error().text);
-    return false;
-  }
-  result = std::move(called).value();
-  return true;
-}
-
-// A number constant for a method parameter converts when its value fits
-// (1.0 and 'a' are integers).
-bool Evaluator::method_number(Element at, std::size_t index, double float_value,
-                              std::int64_t int_value, bool whole) {
-  const Kind param = pending_.back().method->params[index];
-  if (param == Kind::Float) {
-    stack_.push(Value::real(float_value));
-    return true;
-  }
-  if (param == Kind::Int && whole) {
-    stack_.push(Value::integer(int_value));
-    return true;
-  }
-  if (param == Kind::Byte && whole && int_value >= 0 && int_value <= 255) {
-    stack_.push(Value::byte(static_cast<std::uint8_t>(int_value)));
-    return true;
-  }
-  fail(at, wrong_constant(param, element_text(set_.text, at)));
-  return false;
-}
-
-bool Evaluator::method_constant(Element at, std::size_t index, const Value& constant,
-                                std::string_view found) {
-  const Kind param = pending_.back().method->params[index];
-  if (constant.kind() == param) {
-    stack_.push(constant);
-    return true;
-  }
-  fail(at, wrong_constant(param, found));
-  return false;
-}
-
-// printf's format written as an argument is not a text. The texts are those
-// of a method's parameter given a value of another kind.
-void Evaluator::fail_format(std::uint32_t pos, FormatArg form) {
-  if (form == FormatArg::Value) {
-    fail(Element{Element::Kind::Operand, pos}, wrong_kind(stack_.top(), Kind::Text));
-    return;
-  }
-  const Element at{Element::Kind::Token, pos};
-  fail(at, form == FormatArg::Nil ? nil_for(Kind::Text)
-                                  : wrong_constant(Kind::Text, element_text(set_.text, at)));
-}
-
-bool Evaluator::check_method_arg(Element at, std::size_t index) {
-  const Kind param = pending_.back().method->params[index];
-  const Value& value = stack_.top();
-  if (value.kind() == param) return true;
-  fail(at, wrong_kind(value, param));
-  return false;
-}
-
-// The pending method with its arguments on the stack above its receiver,
-// and the piped value below it when `final`.
-bool Evaluator::call_method(Element at, std::size_t args, bool final) {
-  const PendingCall pending = pending_.back();
-  pending_.pop_back();
-  const Method& method = *pending.method;
-  std::size_t receiver = pending.receiver;
-  if (final) {
-    const Value& piped = stack_[receiver - 1];
-    if (piped.kind() != method.params.back()) {
-      fail(at, wrong_kind(piped, method.params.back()));
-      return false;
-    }
-    std::rotate(stack_.data() + receiver - 1, stack_.data() + receiver,
-                stack_.data() + stack_.size());
-    --receiver;
-  }
-  const std::span<const Value> values(stack_.data() + receiver + 1, args + (final ? 1 : 0));
-  Value result;
-  if (!call_method_now(at, stack_[receiver], method, values, result)) return false;
-  stack_.truncate(receiver);
-  stack_.push(std::move(result));
-  return true;
-}
-
-bool Evaluator::call_builtin(Element at, Builtin fn, std::size_t args, bool final) {
-  const std::size_t count = args + (final ? 1 : 0);
-  const std::size_t first = stack_.size() - count;
-  if (final) {
-    std::rotate(stack_.data() + first, stack_.data() + first + 1, stack_.data() + stack_.size());
-  }
-  const std::span<const Value> values(stack_.data() + first, count);
-  current_ = at;
-  if (reads_whole_texts(fn)) {
-    std::uint64_t bytes = 0;
-    for (const Value& value : values) bytes += value.as_text().size();
-    if (!charge_work(at, bytes)) return false;
-  }
-  if (Value result; apply_at_once(fn, values, result)) {
-    // Checked at the same point as below, where the call's bytes are charged.
-    if (!charge_work(at, 0)) return false;
-    stack_.truncate(first);
-    stack_.push(std::move(result));
-    return true;
-  }
-  BuiltinContext context;
-  context.account = &memory_;
-  context.max_bytes = limits_.max_work - std::min(work_, limits_.max_work);
-  context.stack = &stack_room_;
-  base::Result<Value> result = apply_builtin(fn, values, context);
-  if (context.failure != BuildFailure::None) return build_failed(at, context.failure);
-  if (!charge_work(at, context.built)) return false;
-  if (!result) {
-    fail(at, result.error().text);
-    return false;
-  }
-  stack_.truncate(first);
-  stack_.push(std::move(result).value());
-  return true;
-}
-
-// The variable in a slot, when its declaration ran; a slot looked at in
-// vain counts one unit of work.
-const Value* Evaluator::variable_in(std::uint32_t slot_index) {
-  const Value& value = slot(slot_index);
-  if (!ValueAccess::is_unset(value)) return &value;
-  ++work_;
-  return nullptr;
-}
-
-// The variable of a chain of slots: the first slot that holds a value.
-const Value* Evaluator::variable(std::uint32_t link) {
-  while (link != kNone) {
-    const ChainLink& here = set_.links[link];
-    if (const Value* value = variable_in(here.slot)) return value;
-    link = here.next;
-  }
-  return nullptr;
-}
-
-// ---- bounds ----
-
-bool Evaluator::step_bound_failed(Element at) {
-  if (steps_left_ == 0) {
-    fail(at, "rendering exceeded " + std::to_string(limits_.max_steps) +
-                 " steps (runaway recursion or loops?)");
-    return false;
-  }
-  return build_failed(at, BuildFailure::Work);
-}
-
-bool Evaluator::build_failed(Element at, BuildFailure failure) {
-  switch (failure) {
-    case BuildFailure::Memory:
-      fail(at, "rendering exceeded its memory budget of " + std::to_string(limits_.max_memory) +
-                   " bytes (texts built and calls in progress)");
-      break;
-    case BuildFailure::Work:
-      fail(at, "rendering exceeded " + std::to_string(limits_.max_work) +
-                   " units of work (bytes built and written, steps walked)");
-      break;
-    case BuildFailure::Stack:
-      fail(at, "values nested too deep for the stack");
-      break;
-    case BuildFailure::OutOfMemory:
-    case BuildFailure::None:
-      fail(at, "out of memory");
-      break;
-  }
-  return false;
-}
-
 // ---- output ----
+
+bool Evaluator::print(Element at, const Value& value) {
+  if (value.kind() == Kind::Text) return emit(at, value.as_text());
+  return print_other(at, value);
+}
+
+bool Evaluator::print_other(Element at, const Value& value) {
+  switch (value.kind()) {
+    case Kind::Int: {
+      char digits[24];
+      const char* end = std::to_chars(digits, digits + sizeof digits, value.as_int()).ptr;
+      return emit(at, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+    case Kind::Absent:
+      return emit(at, "<no value>");
+    default:
+      return print_built(at, value);
+  }
+}
+
+bool Evaluator::print_built(Element at, const Value& value) {
+  TextBuilder out(&memory_, limits_.max_work - std::min(work_, limits_.max_work), &stack_room_);
+  print_value(out, value);
+  if (out.failed()) return build_failed(at, out.failure());
+  return emit(at, out.view());
+}
 
 bool Evaluator::write_direct(std::string_view text) {
   if (!write_buffer()) return false;
@@ -1049,40 +526,6 @@ bool Evaluator::write_buffer() {
     return false;
   }
   return true;
-}
-
-// ---- errors ----
-
-void Evaluator::fail(Element at, std::string_view description) {
-  if (failed_) return;
-  const TextPosition where = locate(set_.text, at.pos());
-  const Definition& executing =
-      set_.definitions[frames_.empty() ? set_.main : frames_.back().definition];
-  std::string text = "template: " + set_.name + ":" + std::to_string(where.line) + ":" +
-                     std::to_string(where.column) + ": executing ";
-  append_quoted(text, executing.name);
-  text += " at <";
-  text += element_text(set_.text, at);
-  text += ">: ";
-  text += description;
-  fail_with(base::Error{std::move(text)});
-}
-
-// Writing the error text needs memory too; when even that fails, the text
-// made ready at the start stands in.
-void Evaluator::fail_out_of_memory() {
-  try {
-    fail(current_, "out of memory");
-  } catch (const std::exception&) {
-    failed_ = true;
-    error_ = std::move(out_of_memory_);
-  }
-}
-
-void Evaluator::fail_with(base::Error error) {
-  if (failed_) return;
-  failed_ = true;
-  error_ = std::move(error);
 }
 
 }  // namespace tmpl::detail

@@ -49,8 +49,7 @@ constexpr std::array<Keyword, 13> kKeywords{{
 }  // namespace
 
 // The token is written in place, field by field, into the one Token that
-// every path returns: tokens are made and read at once, and a token copied
-// whole just after it was written piecemeal stalls the processor.
+// every path returns.
 Token Lexer::next_outside_action() {
   Token token;
   while (!finished_) {
@@ -137,26 +136,40 @@ void Lexer::skip_comment(std::size_t delim_pos) {
   }
 }
 
-Token Lexer::lex_in_action() {
-  bool space = false;
+// Skips the blanks before the next token of an action (`space` tells
+// whether there were any); true with `delim` set when that token closes the
+// action, or when the text ends there.
+bool Lexer::lex_action_end(Token& delim, bool& space) {
+  space = false;
   while (pos_ < input_.size() && is_template_space(input_[pos_])) {
     if (peek_at(pos_ + 1) == '-' && at(pos_ + 1, kTrimmedRightDelim)) {
-      const Token delim = token(TokenKind::RightDelim, pos_ + 1, pos_ + 4, true);
+      delim = token(TokenKind::RightDelim, pos_ + 1, pos_ + 4, true);
       pos_ += 1 + kTrimmedRightDelim.size();
       in_action_ = false;
       trim_next_text_ = true;
-      return delim;
+      return true;
     }
     ++pos_;
     space = true;
   }
-  if (pos_ >= input_.size()) return fail(action_start_, "unclosed action");
-  std::size_t start = pos_;
+  if (pos_ >= input_.size()) {
+    delim = fail(action_start_, "unclosed action");
+    return true;
+  }
   if (input_[pos_] == '}' && peek_at(pos_ + 1) == '}') {
+    const std::size_t start = pos_;
     pos_ += kRightDelim.size();
     in_action_ = false;
-    return make(TokenKind::RightDelim, start, space);
+    delim = make(TokenKind::RightDelim, start, space);
+    return true;
   }
+  return false;
+}
+
+Token Lexer::lex_in_action() {
+  bool space = false;
+  if (Token delim; lex_action_end(delim, space)) return delim;
+  std::size_t start = pos_;
   char c = input_[pos_];
   switch (c) {
     case '"':

@@ -48,6 +48,7 @@ class Lexer {
   bool lex_left_delim(Token& token);
   void skip_comment(std::size_t delim_pos);
   Token lex_in_action();
+  bool lex_action_end(Token& delim, bool& space);
   Token lex_number(bool space_before);
   Token lex_quoted(char quote, TokenKind kind, const char* unterminated, bool space_before);
   Token lex_raw_string(bool space_before);

@@ -13,7 +13,6 @@ namespace tmpl::detail {
 class OutputBuffer {
  public:
   // Takes the block; until then there is no room. May throw std::bad_alloc.
-  // Whoever appends leaves kShortBytes of the block free at least.
   void allocate(std::size_t capacity) {
     bytes_ = std::make_unique_for_overwrite<char[]>(capacity);
     capacity_ = capacity;
@@ -32,17 +31,6 @@ class OutputBuffer {
   // Appends `text`, which must fit in what is left of the block.
   void append(std::string_view text) {
     if (!text.empty()) std::memcpy(bytes_.get() + size_, text.data(), text.size());
-    size_ += text.size();
-  }
-
-  // Appends `text`, of at most kShortBytes bytes, when kShortBytes bytes
-  // can be read from its start: they are copied as one block of that fixed
-  // size, in a few instructions where a call of memcpy takes a few dozen.
-  // The block has room for them, as it has for every piece appended (see
-  // allocate()).
-  static constexpr std::size_t kShortBytes = 16;
-  void append_short(std::string_view text) {
-    std::memcpy(bytes_.get() + size_, text.data(), kShortBytes);
     size_ += text.size();
   }
 

@@ -10,10 +10,48 @@
 // (writer.h) into the canonical text of what was read. Nothing recurses:
 // nested constructs and parenthesised pipelines live on explicit stacks, so
 // no input can exhaust the machine stack, whatever `ulimit -s` allows.
+//
+// A backend has these methods, called in the order of the text:
+//
+//   definition_begin()                   the main template starts
+//   define_begin(keyword, name)          {{define "name"}} or the body of a {{block}}
+//   definition_end(name, pos, choice)    a body ends (the main one last, at the end
+//                                        of the text); `choice` says whether it counts
+//   text(token)                          text outside actions
+//   action_begin(left_delim)             an action of a pipeline alone, {{pipeline}},
+//   action_end()                         around its pipeline
+//   print_chain(left_delim, operand)     an action that only prints the dot, a
+//                                        variable or a field chain: the same as
+//                                        action_begin, pipeline_begin(Command, {}),
+//                                        command_begin, operand, command_end,
+//                                        pipeline_end, action_end
+//   branch_begin(left_delim, keyword, is_with)   {{if or {{with, before its pipeline
+//   arm_begin(keyword, is_with)          {{else if or {{else with, before its pipeline
+//   arm_body(is_with)                    after the pipeline of an if, with or else arm
+//   branch_else()                        {{else}} of an if or with
+//   branch_end()                         its {{end}}
+//   range_begin(left_delim, keyword)     {{range, before its pipeline
+//   range_body()                         after it
+//   range_else(), range_end()            its {{else}} and {{end}}
+//   call_begin(left_delim, name)         {{template "name" or {{block "name"
+//   call_end(has_pipe)                   after its pipeline, if any
+//   loop_control(left_delim, is_break)   {{break}} or {{continue}}
+//   variable_visible(name) -> bool       for the load check of a variable read
+//   finish()                             the whole text was read without failure
+//
+// and for pipelines, nested as they are written:
+//
+//   pipeline_begin(context, decls)       a pipeline and the variables it declares
+//   pipeline_end()
+//   command_begin(pos, has_final)        a command (has_final: after a pipe sign)
+//   command_end()
+//   operand(operand)                     an operand of the command
+//   paren_begin(paren, first)            a parenthesised pipeline as an operand
+//                                        (first: the command's first operand)
+//   paren_end(steps, count)              its end, with the field names after it
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,34 +95,11 @@ struct Declarations {
 // body (white space only) neither conflicts with nor replaces another.
 enum class DefinitionChoice : std::uint8_t { New, Replaces, Ignored };
 
-// How actions are read: the common ones in one scan of their text
+// How actions are read: those of a lone term in one scan of their text
 // (action_scanner.h; always, outside tests), or every one token by token.
 // Both ways must load the same template, and fail with the same text;
 // tests compare them.
 enum class ActionReading : std::uint8_t { OneScan, TokenByToken };
-
-// Where a template loaded in two parts changes hands (load_in_parts.h): the
-// parser of the first part stops at the action where the second part
-// starts, and takes in what another parser compiled from there on.
-class Handover {
- public:
-  // Where the second part may start at the earliest.
-  virtual std::size_t earliest() const = 0;
-  // Where it starts: an action's opening delimiter, or npos for nowhere.
-  // Waits until that is known.
-  virtual std::size_t cut() = 0;
-  // The first part's parser is at cut(), with only the main template open,
-  // nothing pending, and no variable but $; `only_space` says whether the
-  // main template had nothing but blanks so far. True when the second part
-  // was compiled and taken into the backend: `only_space` then says whether
-  // the main template has nothing but blanks up to the end.
-  virtual bool take_part(bool& only_space) = 0;
-  // The first part's parser goes on without the second part.
-  virtual void drop_part() = 0;
-
- protected:
-  ~Handover() = default;
-};
 
 template <class Backend>
 class Parser {
@@ -94,24 +109,6 @@ class Parser {
 
   // Reads the whole template. Errors read "template: NAME:LINE: description".
   base::Status parse_template();
-
-  // Loading in two parts. The first part's parser hands over at
-  // `handover.cut()`, unless forget_handover() is called before.
-  void hand_over_at(Handover& handover) {
-    handover_ = &handover;
-    handover_pos_ = handover.earliest();
-  }
-  void forget_handover() {
-    handover_ = nullptr;
-    handover_pos_ = kNoHandover;
-  }
-  // The second part's parser reads from byte `from` (an action's opening
-  // delimiter) to the end, which must close everything but the main
-  // template; it takes no definitions. Its errors are only a reason to read
-  // the part again in the first part's parser.
-  base::Status parse_part(std::size_t from, const std::atomic<bool>& stop);
-  // Whether the main template had nothing but blanks.
-  bool main_only_space() const { return opens_.front().only_space; }
 
   // Read one element again, without the load checks (it loaded before):
   // the operand or command starting at `pos` inside an action, or the
@@ -177,8 +174,6 @@ class Parser {
     return token;
   }
 
-  bool hand_over(const Token& token);
-
   // Errors: the first one recorded wins.
   bool fail(std::size_t pos, std::string description);
   bool unexpected(const Token& token, std::string_view context);
@@ -207,11 +202,8 @@ class Parser {
   DefinitionChoice choose_definition(const std::string& name, std::size_t pos, bool empty,
                                      bool is_main, bool& failed);
 
-  // Actions read in one scan.
-  bool take_scanned_action(const Token& left_delim, bool& ok);
-  bool scanned_operands(ScannedAction& action);
-  bool run_scanned_action(const Token& left_delim, const ScannedAction& action);
-  void run_scanned_pipeline(const ScannedAction& action, PipeContext context);
+  // An action of a lone term, read in one scan.
+  bool take_scanned_action(const Token& left_delim);
 
   // Pipelines.
   bool parse_pipeline(PipeContext context, TokenKind end_kind, std::size_t max_decls,
@@ -221,6 +213,8 @@ class Parser {
   bool finish_pipeline(PipeFrame& frame);
   bool read_operand(PipeFrame& frame);
   bool read_term(const Token& token, Operand& operand);
+  bool read_number_term(const Token& token, Operand& operand);
+  bool read_text_term(const Token& token, Operand& operand);
   bool read_steps(std::string_view& steps, std::size_t& count);
 
   std::string_view name_;
@@ -238,11 +232,6 @@ class Parser {
   ScannedAction scanned_;
   int nesting_ = 0;
   int loop_depth_ = 0;
-  static constexpr std::size_t kNoHandover = static_cast<std::size_t>(-1);
-  Handover* handover_ = nullptr;
-  std::size_t handover_pos_ = kNoHandover;
-  bool part_ = false;                        // reading a second part
-  const std::atomic<bool>* stop_ = nullptr;  // a second part no longer wanted
 
   struct Known {
     std::size_t pos;

@@ -1,8 +1,6 @@
 // What a loaded template holds: its text, the code of its main template and
 // of every template it defines, and the tables that code refers to, all
-// reported under the file's name. Renderings only read it (field lookups
-// leave self-checking hints in the code, written atomically), so one
-// TemplateSet may serve any number of renderings at once.
+// reported under the file's name. Renderings only read it.
 #pragma once
 
 #include <cstdint>

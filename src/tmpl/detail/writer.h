@@ -52,7 +52,6 @@ class Writer {
     out() += is_break ? "{{break}}" : "{{continue}}";
   }
   bool variable_visible(std::string_view) const { return true; }
-  bool at_top_level() const { return true; }  // writers are never loaded in parts
   void finish() {}
 
   void pipeline_begin(PipeContext context, const Declarations& decls);

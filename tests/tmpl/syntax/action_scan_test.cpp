@@ -1,8 +1,8 @@
-// The common actions ({{.Name}}, {{range $i, $e := .L}}, {{if eq .A 1}},
-// {{printf "%s" .X}}, {{end}}, ...) are read in one scan of their text rather
-// than token by token. Both ways must compile to the same code and fail with
-// the same text, whatever blanks, trim markers, names and scopes surround
-// them.
+// Actions that print a lone term ({{.Name}}, {{.A.B}}, {{$x}}, {{$x.A}},
+// {{.}}) are read in one scan of their text rather than token by token. Both
+// ways must compile to the same code and fail with the same text, whatever
+// blanks, trim markers, names and scopes surround them; the other actions
+// around them are there to show that the scan takes no more than it should.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,29 +11,20 @@
 
 #include "tmpl/detail/action_scanner.h"
 #include "tmpl/detail/compiler.h"
+#include "tmpl/detail/disassemble.h"
 #include "tmpl/detail/lexer.h"
 #include "tmpl/detail/template_set.h"
 
 namespace tmpl::detail {
 namespace {
 
-// Everything a load gives, flattened for comparison: the error, or the
-// code, the pool, the variable links and the definitions.
+// Everything a load gives, as a listing: the error, or the definitions, the
+// code, the pool and the variable links.
 std::string compiled(const std::string& text, bool scan) {
-  const LoadWay way{.reading = scan ? ActionReading::OneScan : ActionReading::TokenByToken};
-  base::Result<std::shared_ptr<const TemplateSet>> loaded = build_template_set("t.tmpl", text, way);
+  base::Result<std::shared_ptr<const TemplateSet>> loaded = build_template_set(
+      "t.tmpl", text, scan ? ActionReading::OneScan : ActionReading::TokenByToken);
   if (!loaded) return "error: " + loaded.error().text;
-  const TemplateSet& set = *loaded.value();
-  std::string out(reinterpret_cast<const char*>(set.code.data()), set.code.size());
-  out += "|pool:" + set.pool + "|links:";
-  for (const ChainLink& link : set.links) {
-    out += std::to_string(link.slot) + "," + std::to_string(link.next) + ";";
-  }
-  for (const Definition& d : set.definitions) {
-    out += "|" + d.name + ":" + std::to_string(d.entry) + "," + std::to_string(d.slots) + "," +
-           std::to_string(d.pos);
-  }
-  return out + "|main:" + std::to_string(set.main);
+  return disassemble(*loaded.value());
 }
 
 std::string repeat(std::string_view piece, std::size_t times) {
@@ -169,57 +160,20 @@ struct Scanned {
 
 TEST(ActionScannerTest, TakesOnlyWhatItFullyReads) {
   const Scanned cases[] = {
-      {".}}", true},
-      {".A.B}}", true},
-      {" $x.A -}}", true},
-      {"$}}", true},
-      {".A .B}}", true},
-      {".A|print}}", true},
-      {"print .A}}", true},
-      {".A.}}", false},
-      {".1}}", false},
-      {".A-}}", false},
-      {"(.A)}}", false},
-      {".A", false},
-      {" -}}", false},
-      {"\"a\"}}", true},
-      {"\"a\\n\"}}", false},
-      {"`a`}}", false},
-      {"'a'}}", false},
-      {"1.5}}", false},
-      {"0x1F}}", false},
-      {"-3}}", true},
-      {"if .A}}", true},
-      {"if}}", false},
-      {"else if eq .A 1}}", true},
-      {"end}}", true},
-      {"end .A}}", false},
-      {"else}}", true},
-      {"range $i, $e := .L}}", true},
-      {"range $i, $e, $f := .L}}", false},
-      {"$x, $y := .L}}", false},
-      {"$x := 1}}", true},
-      {"$x = 1}}", true},
-      {"$x :=}}", false},
-      {".A | }}", false},
-      {"| .A}}", false},
-      {"template \"x\" .}}", true},
-      {"template \"x\"}}", true},
-      {"template x}}", false},
-      {"define \"x\"}}", true},
-      {"block \"x\" .}}", false},
-      {"break}}", true},
-      {"nil}}", false},
-      {".A \"b\"c}}", false},
-      {"len.A}}", false},
-      {" /* c */}}", false},
+      {".}}", true},         {".A.B}}", true},      {" $x.A -}}", true},  {"$}}", true},
+      {"\t.A\n}}", true},    {"$x.A.B}}", true},    {".A .B}}", false},   {".A|print}}", false},
+      {"print .A}}", false}, {".A.}}", false},      {"..A}}", false},     {".1}}", false},
+      {".A.1}}", false},     {".A-}}", false},      {"(.A)}}", false},    {".A", false},
+      {".A}", false},        {" -}}", false},       {"\"a\"}}", false},   {"-3}}", false},
+      {"if .A}}", false},    {"end}}", false},      {"$x := 1}}", false}, {"$x = 1}}", false},
+      {"nil}}", false},      {" /* c */}}", false},
   };
   for (const Scanned& c : cases) {
     const std::string text = std::string("{{") + c.action;
     Lexer lexer(text);
     ASSERT_EQ(lexer.next().kind, TokenKind::LeftDelim);
     ScannedAction action;
-    EXPECT_EQ(scan_action(text, lexer.position(), action), c.taken) << c.action;
+    EXPECT_EQ(scan_lone_term(text, lexer.position(), action), c.taken) << c.action;
   }
 }
 

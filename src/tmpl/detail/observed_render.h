@@ -1,0 +1,27 @@
+// A rendering that tells an observer where it goes: the static checks use it
+// to see which elements of a template a rendering reaches.
+#pragma once
+
+#include <cstddef>
+
+#include "base/result.h"
+#include "tmpl/template.h"
+#include "tmpl/value.h"
+
+namespace tmpl::detail {
+
+// Told the element position of each instruction that carries one (the byte offset that a
+// rendering error at that instruction would name), as the evaluator runs it.
+class ElementObserver {
+ public:
+  virtual void reached(std::size_t pos) = 0;
+
+ protected:
+  ~ElementObserver() = default;
+};
+
+// As tmpl::render, telling `observer` of every element reached.
+base::Status render_observed(const Template& tmpl, const Value& data, Sink& out,
+                             const RenderLimits& limits, ElementObserver& observer);
+
+}  // namespace tmpl::detail
