@@ -2,9 +2,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-# What `make run` and `make test` need: the build, the unit tests, and the
-# schema test (Debian's python3 with jsonschema and yaml).
-PACKAGES   := g++ cmake make pkg-config libyaml-dev libgtest-dev python3-jsonschema python3-yaml
+# What `make run` and `make test` need: the build (nlohmann-json3-dev for the
+# language server), the unit tests, the schema test (Debian's python3 with
+# jsonschema and yaml), and Neovim, the real editor of the language server's
+# end-to-end test.
+PACKAGES   := g++ cmake make pkg-config libyaml-dev libgtest-dev nlohmann-json3-dev \
+              python3-jsonschema python3-yaml neovim
 BENCH_PACKAGES := libbenchmark-dev python3
 # dpkg-shlibdeps (dpkg-dev), with file, gives the package its Depends.
 PACKAGE_TOOLS := dpkg-dev file
@@ -74,7 +77,7 @@ fuzz: setup
 	@./scripts/install-packages $(FUZZ_PACKAGES)
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DPSAPGEN_FUZZ=ON -DPSAPGEN_BUILD_TESTS=OFF -DPSAPGEN_WERROR=$(WERROR)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target decode_fuzz load_fuzz render_fuzz options_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target decode_fuzz load_fuzz render_fuzz options_fuzz ls_fuzz
 	./scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
