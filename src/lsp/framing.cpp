@@ -4,6 +4,7 @@
 #include <charconv>
 #include <new>
 #include <optional>
+#include <stdexcept>
 
 namespace lsp {
 namespace {
@@ -125,19 +126,23 @@ void MessageReader::header_complete(FramedInput& out) {
     return;
   }
   body_.clear();
-  try {
-    body_.reserve(length_);
-  } catch (const std::bad_alloc&) {
-    start_skipping(Refusal::OutOfMemory, length_);
-    return;
-  }
   state_ = State::Body;
   if (length_ == 0) take_body({}, out);
 }
 
+// The body grows as its bytes arrive, so that a header alone never makes
+// the reader take memory; when memory runs out the rest is dropped.
 std::size_t MessageReader::take_body(std::string_view bytes, FramedInput& out) {
   const std::size_t used = std::min(bytes.size(), length_ - body_.size());
-  body_.append(bytes.substr(0, used));
+  try {
+    body_.append(bytes.substr(0, used));
+  } catch (const std::bad_alloc&) {
+    start_skipping(Refusal::OutOfMemory, length_);
+    return 0;
+  } catch (const std::length_error&) {
+    start_skipping(Refusal::OutOfMemory, length_);
+    return 0;
+  }
   if (body_.size() == length_) {
     state_ = State::Header;
     std::string body = std::move(body_);
@@ -147,13 +152,15 @@ std::size_t MessageReader::take_body(std::string_view bytes, FramedInput& out) {
   return used;
 }
 
+// Drops the rest of the body, keeping its first bytes (those already read
+// among them).
 void MessageReader::start_skipping(Refusal why, std::size_t length) {
+  head_ = body_.substr(0, std::min(body_.size(), kRefusedHeadBytes));
+  left_ = length - body_.size();
   std::string().swap(body_);
   state_ = State::Skipping;
   refusal_ = why;
   length_ = length;
-  left_ = length;
-  head_.clear();
   reported_ = false;
 }
 

@@ -133,6 +133,7 @@ void Server::handle_notification(const Incoming& in) {
 }
 
 void Server::refused(Refusal why, std::size_t length, std::string_view head) {
+  if (exit_status()) return;
   const std::string what = "a message of " + std::to_string(length) + " bytes";
   const std::string text = why == Refusal::TooLarge
                                ? what + " was refused: larger than " + mib(kMaxMessageBytes) +
@@ -154,6 +155,7 @@ void Server::refused(Refusal why, std::size_t length, std::string_view head) {
 }
 
 void Server::broken_header(std::string_view problem) {
+  if (exit_status()) return;
   try {
     log(kError, "psapgen-ls: input skipped up to the next Content-Length: " + std::string(problem));
   } catch (const std::exception&) {
