@@ -19,7 +19,7 @@ WERROR     ?= OFF
 # What `make check` needs besides the build: the static checkers.
 CHECK_PACKAGES := clang-format clang-tidy
 
-.PHONY: all setup build run test test-asan check bench fuzz fuzz-setup package clean
+.PHONY: all setup build run test test-asan check bench bench-ls fuzz fuzz-setup package clean
 
 all: build
 
@@ -66,6 +66,12 @@ bench: setup
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPSAPGEN_BUILD_BENCH=ON -DPSAPGEN_BUILD_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	./bench/compare build-bench/src/psapgen
+	python3 bench/ls_bench.py build-bench/src/psapgen-ls
+
+# The language server alone, as an editor sees it: diagnostics after a
+# change, completion, memory (bench/ls_bench.py).
+bench-ls: build
+	python3 bench/ls_bench.py $(BUILD)/src/psapgen-ls
 
 # A Debian package of psapgen, in $(BUILD)/; scripts/check-package checks it.
 package: build
