@@ -2,8 +2,10 @@
 # `make package` (cd build && cpack -G DEB). The program itself is installed by
 # the top-level CMakeLists.txt; GNUInstallDirs is already included there.
 #
-# Installed files (below the install prefix, /usr in the package):
-#   share/man/man1/psapgen.1.gz               the man page, compressed
+# Installed files (below the install prefix, /usr in the package), besides
+# the programs psapgen and psapgen-ls:
+#   share/man/man1/psapgen.1.gz               the man pages, compressed
+#   share/man/man1/psapgen-ls.1.gz
 #   share/psapgen/site-data.schema.json       JSON Schema of the site data file,
 #                                             for editors (README: editor support)
 #   share/doc/psapgen/copyright               machine-readable copyright
@@ -30,12 +32,16 @@ function(psapgen_gzip_for_install source compressed)
 endfunction()
 
 set(PSAPGEN_MAN_PAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/psapgen.1.gz)
+set(PSAPGEN_LS_MAN_PAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/psapgen-ls.1.gz)
 set(PSAPGEN_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian.gz)
 psapgen_gzip_for_install(${PROJECT_SOURCE_DIR}/docs/psapgen.1 ${PSAPGEN_MAN_PAGE_GZ})
+psapgen_gzip_for_install(${PROJECT_SOURCE_DIR}/docs/psapgen-ls.1 ${PSAPGEN_LS_MAN_PAGE_GZ})
 psapgen_gzip_for_install(${PSAPGEN_DEBIAN_DIR}/changelog ${PSAPGEN_CHANGELOG_GZ})
-add_custom_target(compressed_docs ALL DEPENDS ${PSAPGEN_MAN_PAGE_GZ} ${PSAPGEN_CHANGELOG_GZ})
+add_custom_target(compressed_docs ALL DEPENDS ${PSAPGEN_MAN_PAGE_GZ} ${PSAPGEN_LS_MAN_PAGE_GZ}
+                                              ${PSAPGEN_CHANGELOG_GZ})
 
-install(FILES ${PSAPGEN_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PSAPGEN_MAN_PAGE_GZ} ${PSAPGEN_LS_MAN_PAGE_GZ}
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/data/site-data.schema.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/psapgen)
 install(FILES ${PSAPGEN_DEBIAN_DIR}/copyright ${PSAPGEN_CHANGELOG_GZ}
@@ -71,7 +77,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 model (host names, DNS zone, addresses with and without prefix length) and\n\
 renders the template once per SBC node into <client>/<hostname>.yaml under\n\
 the current working directory. A JSON Schema of the site data file lets\n\
-editors check site files as they are written.")
+editors check site files as they are written, and psapgen-ls, a language\n\
+server, shows psapgen's findings on templates and site files in editors as\n\
+they are typed, and completes and explains their words and keys.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_NAME psapgen)
@@ -81,7 +89,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 
-# Depends is whatever dpkg-shlibdeps finds in the packaged program, with
+# Depends is whatever dpkg-shlibdeps finds in the packaged programs, with
 # versions; nothing is stated by hand. With the C++ runtime and libyaml linked
 # in, that is libc6 alone; a build against the shared libyaml adds libyaml-0-2
 # by itself. cpack refuses to build the package without dpkg-shlibdeps
