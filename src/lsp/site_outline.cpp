@@ -59,6 +59,7 @@ void read_key(std::string_view line, std::size_t at, OutlineLine& out) {
         break;
       }
     }
+    if (colon == std::string_view::npos) return;
     text_end = colon;
     while (text_end > at && is_blank(line[text_end - 1])) --text_end;
   }

@@ -59,6 +59,7 @@ TEST(SiteCompletion, NothingWherePsapgenReadsNoKeys) {
   EXPECT_TRUE(offered("  |").empty());
   EXPECT_TRUE(offered("sbc:labels:\n  - |").empty());
   EXPECT_TRUE(offered("inventory:\n  sbc:network:\n    - |").empty());
+  EXPECT_TRUE(offered("sbc:labels:\n  zel\n    |").empty());  // a line without a key above
 }
 
 TEST(SiteCompletion, WritesTheKeyWithItsColon) {
