@@ -227,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatedBound{"open text",
                     ".B Text of all open documents: " + size_text(lsp::kMaxOpenTextBytes)},
         StatedBound{"edit work", ".B " + size_text(lsp::kMaxEditWorkBytes) + "\n"},
-        StatedBound{"edit work in its message", "went through more than " +
-                                                    size_text(lsp::kMaxEditWorkBytes) + " of text"},
+        StatedBound{"edit work in its message",
+                    "went through more than " + size_text(lsp::kMaxEditWorkBytes) + " of text"},
         StatedBound{"patterns", ".B Patterns: " + std::to_string(lsp::kMaxPatternBytes) +
                                     " bytes, " + std::to_string(lsp::kMaxPatternAlternatives) +
                                     " alternatives"},
