@@ -22,7 +22,7 @@ base::Error too_much_text(std::string_view uri) {
 
 }  // namespace
 
-base::Result<Document*> DocumentStore::open(std::string uri, std::string language_id,
+base::Result<Document*> DocumentStore::open(const std::string& uri, std::string language_id,
                                             std::int64_t version, std::string text) {
   close(uri);
   if (documents_.size() >= kMaxOpenDocuments) {

@@ -50,8 +50,8 @@ class DocumentStore {
  public:
   // Errors: too many documents open, or too much text. A document opened
   // again is replaced.
-  base::Result<Document*> open(std::string uri, std::string language_id, std::int64_t version,
-                               std::string text);
+  base::Result<Document*> open(const std::string& uri, std::string language_id,
+                               std::int64_t version, std::string text);
   // Applies the edits in order, positions counted in `encoding`. Errors: a
   // bound passed; the document is then closed, since its text is no longer
   // the client's.

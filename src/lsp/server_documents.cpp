@@ -53,7 +53,7 @@ void Server::did_open(const Json& params) {
     return;
   }
   base::Result<Document*> opened =
-      documents_.open(std::move(*uri), std::move(*language), *version, std::move(*text));
+      documents_.open(*uri, std::move(*language), *version, std::move(*text));
   if (!opened) {
     tell(kError, "psapgen-ls: not checked: " + opened.error().text);
     return;
