@@ -20,6 +20,46 @@ base::Error too_much_text(std::string_view uri) {
                      size_text(kMaxOpenTextBytes) + " of text"};
 }
 
+// Applies one edit to `text`, which may grow to `room` bytes.
+base::Status apply_edit(std::string_view uri, std::string& text, TextChange& change,
+                        Encoding encoding, std::size_t room) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  if (change.range) {
+    const LineIndex lines(text);
+    begin = offset_at(text, lines, change.range->start, encoding);
+    end = offset_at(text, lines, change.range->end, encoding);
+    if (end < begin) std::swap(begin, end);
+  }
+  const std::size_t size = text.size() - (end - begin) + change.text.size();
+  if (size > kMaxDocumentBytes) return too_large(uri);
+  if (size > room) return too_much_text(uri);
+  if (change.range) {
+    text.replace(begin, end - begin, change.text);
+  } else {
+    text = std::move(change.text);
+  }
+  return {};
+}
+
+base::Status apply_edits(std::string_view uri, std::string& text, std::vector<TextChange>& changes,
+                         Encoding encoding, std::size_t room) {
+  std::size_t work = 0;
+  try {
+    for (TextChange& change : changes) {
+      work += text.size() + change.text.size();
+      if (work > kMaxEditWorkBytes) {
+        return base::Error{std::string(uri) + ": edits of one change went through more than " +
+                           size_text(kMaxEditWorkBytes) + " of text"};
+      }
+      if (base::Status s = apply_edit(uri, text, change, encoding, room); !s) return s;
+    }
+  } catch (const std::bad_alloc&) {
+    return base::Error{std::string(uri) + ": out of memory while applying an edit"};
+  }
+  return {};
+}
+
 }  // namespace
 
 base::Result<Document*> DocumentStore::open(const std::string& uri, std::string language_id,
@@ -42,50 +82,15 @@ base::Status DocumentStore::change(std::string_view uri, std::int64_t version,
   const auto found = documents_.find(uri);
   if (found == documents_.end()) return base::Error{std::string(uri) + ": not open"};
   Document& doc = found->second;
-  std::string& text = doc.text;
-  const std::size_t others = text_bytes_ - text.size();
-  std::size_t work = 0;
-  base::Status status;
-  try {
-    for (TextChange& change : changes) {
-      work += text.size() + change.text.size();
-      if (work > kMaxEditWorkBytes) {
-        status = base::Error{std::string(uri) + ": edits of one change went through more than " +
-                             size_text(kMaxEditWorkBytes) + " of text"};
-        break;
-      }
-      std::size_t begin = 0;
-      std::size_t end = text.size();
-      if (change.range) {
-        const LineIndex lines(text);
-        begin = offset_at(text, lines, change.range->start, encoding);
-        end = offset_at(text, lines, change.range->end, encoding);
-        if (end < begin) std::swap(begin, end);
-      }
-      const std::size_t size = text.size() - (end - begin) + change.text.size();
-      if (size > kMaxDocumentBytes) {
-        status = too_large(uri);
-        break;
-      }
-      if (others + size > kMaxOpenTextBytes) {
-        status = too_much_text(uri);
-        break;
-      }
-      if (change.range) {
-        text.replace(begin, end - begin, change.text);
-      } else {
-        text = std::move(change.text);
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    status = base::Error{std::string(uri) + ": out of memory while applying an edit"};
-  }
-  if (!status) {
+  const std::size_t others = text_bytes_ - doc.text.size();
+  const base::Status applied =
+      apply_edits(uri, doc.text, changes, encoding, kMaxOpenTextBytes - others);
+  if (!applied) {
     text_bytes_ = others;
     documents_.erase(found);
-    return status;
+    return applied;
   }
-  text_bytes_ = others + text.size();
+  text_bytes_ = others + doc.text.size();
   doc.version = version;
   return {};
 }

@@ -85,6 +85,21 @@ class Lifecycle(Session):
         self.assertEqual(self.client.wait(), 1)
 
 
+    def test_client_gone_is_status_1_not_a_signal(self):
+        # The reading end of the server's output is closed before it answers.
+        process = subprocess.Popen([os.environ["PSAPGEN_LS"]], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        process.stdout.close()
+        body = b'{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+        try:
+            process.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+            process.stdin.flush()
+        except BrokenPipeError:
+            pass
+        self.assertEqual(process.wait(timeout=20), 1)
+        process.stdin.close()
+
+
 class ProtocolErrors(Session):
 
     def test_each_error_code(self):
