@@ -1,5 +1,7 @@
 #include "lsp/json_rpc.h"
 
+#include <optional>
+
 #include "lsp/json_scan.h"
 
 namespace lsp {
@@ -17,12 +19,29 @@ bool usable_id(const Json& id) {
   return id.is_string() || id.is_number_integer();
 }
 
+// How far into a refused body its id is looked for.
+constexpr std::size_t kIdSearchBytes = 1024;
+
+// Why a body is not parsed at all, if it is not.
+std::optional<std::string> refused_unparsed(std::string_view body) {
+  const JsonShape shape = shape_of(body);
+  if (shape.depth > kMaxJsonNesting) {
+    return "JSON nested deeper than " + std::to_string(kMaxJsonNesting) + " levels";
+  }
+  if (shape.values > kMaxJsonValues) {
+    return "JSON of more than " + std::to_string(kMaxJsonValues) + " values";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Incoming read_incoming(std::string_view body) {
-  if (nesting_depth(body) > kMaxJsonNesting) {
-    return invalid(ErrorCode::ParseError,
-                   "JSON nested deeper than " + std::to_string(kMaxJsonNesting) + " levels");
+  if (const std::optional<std::string> refusal = refused_unparsed(body)) {
+    const std::string id_text = find_id(body.substr(0, kIdSearchBytes));
+    Json id = id_text.empty() ? Json() : Json::parse(id_text, nullptr, false);
+    if (!usable_id(id)) id = nullptr;
+    return invalid(ErrorCode::InvalidRequest, *refusal, std::move(id));
   }
   Json message = Json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded()) return invalid(ErrorCode::ParseError, "malformed JSON");

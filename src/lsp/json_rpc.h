@@ -35,8 +35,9 @@ struct Incoming {
   RpcError error;  // Invalid: ParseError or InvalidRequest, with what is wrong
 };
 
-// Parses and classifies a message body. Bodies nested deeper than
-// kMaxJsonNesting are refused unparsed, as a parse error.
+// Parses and classifies a message body. A body nested deeper than
+// kMaxJsonNesting or holding more than kMaxJsonValues values is refused
+// unparsed, as an invalid request (with its id, when find_id finds it).
 Incoming read_incoming(std::string_view body);
 
 Json response(const Json& id, Json result);

@@ -39,9 +39,10 @@ std::size_t skip_blanks(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::size_t nesting_depth(std::string_view text) {
+JsonShape shape_of(std::string_view text) {
+  JsonShape shape;
   std::size_t depth = 0;
-  std::size_t deepest = 0;
+  shape.values = text.find_first_not_of(" \t\r\n") == std::string_view::npos ? 0 : 1;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '"') {
@@ -49,13 +50,16 @@ std::size_t nesting_depth(std::string_view text) {
       if (end == std::string_view::npos) break;
       i = end - 1;
     } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > kMaxJsonNesting) break;
+      shape.depth = std::max(shape.depth, ++depth);
+      ++shape.values;  // the first value inside, if any
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
+    } else if (c == ',') {
+      ++shape.values;
     }
+    if (shape.depth > kMaxJsonNesting || shape.values > kMaxJsonValues) break;
   }
-  return deepest;
+  return shape;
 }
 
 std::string find_id(std::string_view head) {

@@ -218,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ".B Header sections: " + std::to_string(lsp::kMaxHeaderBytes) + " bytes"},
         StatedBound{"JSON nesting",
                     ".B JSON nesting: " + std::to_string(lsp::kMaxJsonNesting) + " levels"},
+        StatedBound{"JSON values", ".B JSON values: " + std::to_string(lsp::kMaxJsonValues)},
         StatedBound{"open documents",
                     ".B Open documents: " + std::to_string(lsp::kMaxOpenDocuments)},
         StatedBound{"document size",

@@ -101,6 +101,13 @@ TEST(Initialize, NeedsParams) {
             error(1, -32602));
 }
 
+// `count` times ",0".
+std::string zeros(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += ",0";
+  return text;
+}
+
 struct BadMessage {
   const char* name;
   std::string body;
@@ -125,7 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadMessage{"NestedTooDeep",
                    R"({"jsonrpc":"2.0","id":1,"method":"x","params":)" +
                        std::string(kMaxJsonNesting, '[') + std::string(kMaxJsonNesting, ']') + "}",
-                   error(nullptr, -32700)},
+                   error(1, -32600)},
+        BadMessage{
+            "TooManyValues",
+            R"({"jsonrpc":"2.0","method":"x","id":"v","params":[0)" + zeros(kMaxJsonValues) + "]}",
+            error("v", -32600)},
+        BadMessage{"NestedTooDeepWithoutAnId",
+                   std::string(kMaxJsonNesting + 1, '[') + std::string(kMaxJsonNesting + 1, ']'),
+                   error(nullptr, -32600)},
         BadMessage{"NotAnObject", "[1,2]", error(nullptr, -32600)},
         BadMessage{"NoVersion", R"({"id":4,"method":"shutdown"})", error(4, -32600)},
         BadMessage{"WrongVersion", R"({"jsonrpc":"1.0","id":"a","method":"shutdown"})",

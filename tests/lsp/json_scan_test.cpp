@@ -9,12 +9,18 @@
 namespace lsp {
 namespace {
 
-TEST(NestingDepth, CountsArraysAndObjectsButNotBracketsInStrings) {
-  EXPECT_EQ(nesting_depth("1"), 0U);
-  EXPECT_EQ(nesting_depth(R"({"a":[1,{"b":[]}]})"), 4U);
-  EXPECT_EQ(nesting_depth(R"({"a":"[[[[\"{{"})"), 1U);
-  EXPECT_EQ(nesting_depth(R"(["\\"])"), 1U);
-  EXPECT_EQ(nesting_depth(std::string(10000, '[')), kMaxJsonNesting + 1);
+TEST(JsonShape, CountsNestingAndValuesButNotWhatIsInStrings) {
+  const auto shape = [](std::string_view text) {
+    const JsonShape found = shape_of(text);
+    return std::to_string(found.depth) + " " + std::to_string(found.values);
+  };
+  EXPECT_EQ(shape(""), "0 0");
+  EXPECT_EQ(shape("1"), "0 1");
+  EXPECT_EQ(shape(R"({"a":[1,{"b":[]}]})"), "4 6");
+  EXPECT_EQ(shape(R"({"a":"[[[[\",{{"})"), "1 2");
+  EXPECT_EQ(shape(R"(["\\"])"), "1 2");
+  EXPECT_EQ(shape_of(std::string(10000, '[')).depth, kMaxJsonNesting + 1);
+  EXPECT_EQ(shape_of("[" + std::string(1000000, ',') + "]").values, kMaxJsonValues + 1);
 }
 
 struct IdCase {

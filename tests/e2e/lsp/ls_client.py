@@ -32,11 +32,11 @@ class ProtocolError(AssertionError):
 class LspClient:
     """One session with a psapgen-ls process."""
 
-    def __init__(self, binary=None, args=(), cwd=None):
+    def __init__(self, binary=None, args=(), cwd=None, preexec_fn=None):
         binary = binary or os.environ["PSAPGEN_LS"]
         self.process = subprocess.Popen(
             [binary, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE, cwd=cwd)
+            stderr=subprocess.DEVNULL, cwd=cwd, preexec_fn=preexec_fn)
         self._incoming = queue.Queue()
         self._next_id = 1
         self.notifications = []  # every notification read so far, in order
@@ -91,20 +91,22 @@ class LspClient:
                 self._pending[message["id"]] = message
 
     def notification(self, method, matches=lambda params: True, timeout=TIMEOUT):
-        """The first notification of `method` whose params `matches`, among
-        those read so far and those still to come; it is taken off the list."""
+        """The first notification of `method` (or of one of the methods of a
+        tuple) whose params `matches`, among those read so far and those still
+        to come; it is taken off the list."""
+        methods = method if isinstance(method, tuple) else (method,)
         deadline = time.monotonic() + timeout
         seen = 0
         while True:
             for index in range(seen, len(self.notifications)):
                 message = self.notifications[index]
-                if message.get("method") == method and matches(message.get("params")):
+                if message.get("method") in methods and matches(message.get("params")):
                     del self.notifications[index]
                     return message["params"]
             seen = len(self.notifications)
             message = self._take(deadline)
             if message is None:
-                raise ProtocolError("psapgen-ls ended before sending %s" % method)
+                raise ProtocolError("psapgen-ls ended before sending %s" % (method,))
             if "id" in message:
                 self._pending[message["id"]] = message
 
@@ -208,7 +210,7 @@ class LspClient:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+        for stream in (self.process.stdin, self.process.stdout):
             try:
                 stream.close()
             except (OSError, ValueError):

@@ -6,6 +6,7 @@ exact: ranges, texts, codes, statuses.
 
 import os
 import pathlib
+import resource
 import subprocess
 import sys
 import tempfile
@@ -13,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from ls_client import LspClient, span  # noqa: E402
+from ls_client import LspClient, encode, span  # noqa: E402
 
 EXAMPLES = pathlib.Path(os.environ.get("PSAPGEN_EXAMPLES", "examples"))
 MAX_MESSAGE_BYTES = 8 << 20
@@ -283,6 +284,39 @@ class Hover(Session):
         self.assertEqual(hover["range"], span(1, 2, 1, 12))
         self.assertTrue(hover["contents"]["value"].startswith(
             "**zel:client**: a label in sbc:labels"))
+
+
+@unittest.skipIf(os.environ.get("PSAPGEN_SANITIZED") == "1",
+                 "the sanitizers' runtime takes more address space than the limit")
+class OutOfMemory(unittest.TestCase):
+    """Under an address-space limit (ulimit -v) a message that needs more
+    memory than is left fails alone; the session goes on."""
+
+    LIMIT_MIB = 16
+
+    def test_the_message_that_met_it_fails_and_the_session_goes_on(self):
+        def limited():
+            limit = self.LIMIT_MIB << 20
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        client = LspClient(preexec_fn=limited)
+        self.addCleanup(client.stop)
+        client.initialize()
+        line = "host: {{ .SbcCurrent.Hostname }}\n"
+        text = line * ((4 << 20) // len(line))
+        client.open("file:///srv/big.tmpl", text)
+        # Memory runs out while the message's body is read (the user is told)
+        # or while it is handled (the client's log is); which, depends on the
+        # system's allocator.
+        told = client.notification(("window/showMessage", "window/logMessage"))
+        self.assertIn(told["message"], [
+            "psapgen-ls: a message of %d bytes was dropped: out of memory"
+            % len(encode({"jsonrpc": "2.0", "method": "textDocument/didOpen", "params": {
+                "textDocument": {"uri": "file:///srv/big.tmpl", "languageId": "gotmpl",
+                                 "version": 1, "text": text}}})),
+            "psapgen-ls: a notification was dropped: out of memory"])
+        self.assertIsNone(client.shutdown())
+        self.assertEqual(client.exit(), 0)
 
 
 class Options(unittest.TestCase):
