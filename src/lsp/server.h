@@ -91,7 +91,7 @@ class Server final : public FramedInput {
   Answer hover(const Json& params);
   Answer definition(const Json& params);
   Answer document_symbol(const Json& params);
-  TemplateContext template_context(const Document& doc, std::size_t offset, bool with_site) const;
+  TemplateContext template_context(const Document& doc, std::size_t offset, bool with_site);
 
   // What the user reads (window/showMessage) and what goes to the client's
   // log (window/logMessage); 1 error, 2 warning, 3 information.

@@ -33,10 +33,15 @@ RpcError needs_place(std::string_view method) {
 
 }  // namespace
 
-TemplateContext Server::template_context(const Document& doc, std::size_t offset,
-                                         bool with_site) const {
-  TemplateContext context{doc.uri, document_name(doc.uri), doc.text, offset, std::nullopt};
-  if (with_site) context.site_path = site_for_values(doc.uri, settings_.site, workspace_root_);
+TemplateContext Server::template_context(const Document& doc, std::size_t offset, bool with_site) {
+  TemplateContext context{doc.uri, document_name(doc.uri), doc.text,
+                          offset,  std::nullopt,           std::nullopt};
+  if (!with_site) return context;
+  context.site_path = site_for_values(doc.uri, settings_.site, workspace_root_);
+  if (!context.site_path) return context;
+  for (const Document* open : documents_.documents()) {
+    if (file_path(open->uri) == context.site_path) context.site_text = open->text;
+  }
   return context;
 }
 

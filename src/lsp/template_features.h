@@ -21,9 +21,10 @@ struct TemplateContext {
   std::string_view text;
   std::size_t offset = 0;  // the place asked about (not for document_symbols)
   // The site data file whose values a hover shows, when there is one
-  // (site_for_values). Its text is the open document's when the client has
-  // it open.
+  // (site_for_values), and its text when the client has it open (else the
+  // file is to be read).
   std::optional<std::string> site_path;
+  std::optional<std::string_view> site_text;
 };
 
 class TemplateFeatures {
