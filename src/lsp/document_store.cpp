@@ -83,8 +83,7 @@ base::Status DocumentStore::change(std::string_view uri, std::int64_t version,
   if (found == documents_.end()) return base::Error{std::string(uri) + ": not open"};
   Document& doc = found->second;
   const std::size_t others = text_bytes_ - doc.text.size();
-  const base::Status applied =
-      apply_edits(uri, doc.text, changes, encoding, kMaxOpenTextBytes - others);
+  base::Status applied = apply_edits(uri, doc.text, changes, encoding, kMaxOpenTextBytes - others);
   if (!applied) {
     text_bytes_ = others;
     documents_.erase(found);
