@@ -4,8 +4,9 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 # What `make run` and `make test` need: the build (with nlohmann's JSON for
 # the companion programs), the unit tests, the schema test (Debian's python3
-# with jsonschema and yaml), and the editors that the Vim syntax of templates
-# is checked in.
+# with jsonschema and yaml), the editors that the Vim syntax of templates is
+# checked in, and Neovim, the real editor of the language server's
+# end-to-end test.
 PACKAGES   := g++ cmake make pkg-config libyaml-dev nlohmann-json3-dev libgtest-dev \
               python3-jsonschema python3-yaml vim neovim
 BENCH_PACKAGES := libbenchmark-dev python3
@@ -19,7 +20,7 @@ WERROR     ?= OFF
 # What `make check` needs besides the build: the static checkers.
 CHECK_PACKAGES := clang-format clang-tidy
 
-.PHONY: all setup build run test test-asan check check-editors bench fuzz fuzz-setup package clean
+.PHONY: all setup build run test test-asan check check-editors bench bench-ls fuzz fuzz-setup package clean
 
 all: build
 
@@ -75,6 +76,12 @@ bench: setup
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPSAPGEN_BUILD_BENCH=ON -DPSAPGEN_BUILD_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	./bench/compare build-bench/src/psapgen
+	python3 bench/ls_bench.py build-bench/src/psapgen-ls
+
+# The language server alone, as an editor sees it: diagnostics after a
+# change, completion, memory (bench/ls_bench.py).
+bench-ls: build
+	python3 bench/ls_bench.py $(BUILD)/src/psapgen-ls
 
 # A Debian package of psapgen and psapgen-check, in $(BUILD)/; scripts/check-package checks it.
 package: build
@@ -86,7 +93,7 @@ fuzz: setup
 	@./scripts/install-packages $(FUZZ_PACKAGES)
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DPSAPGEN_FUZZ=ON -DPSAPGEN_BUILD_TESTS=OFF -DPSAPGEN_WERROR=$(WERROR)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target decode_fuzz load_fuzz render_fuzz options_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target decode_fuzz load_fuzz render_fuzz options_fuzz ls_fuzz
 	./scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:

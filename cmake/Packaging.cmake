@@ -3,9 +3,11 @@
 # psapgen-check) are installed by the top-level CMakeLists.txt; GNUInstallDirs
 # is already included there.
 #
-# Installed files (below the install prefix, /usr in the package):
-#   share/man/man1/psapgen.1.gz               the man page, compressed
-#   share/man/man1/psapgen-check.1.gz         psapgen-check's man page, compressed
+# Installed files (below the install prefix, /usr in the package), besides
+# the programs psapgen, psapgen-check and psapgen-ls:
+#   share/man/man1/psapgen.1.gz               the man pages, compressed
+#   share/man/man1/psapgen-check.1.gz
+#   share/man/man1/psapgen-ls.1.gz
 #   share/psapgen/site-data.schema.json       JSON Schema of the site data file,
 #                                             for editors (README: editor support)
 #   share/psapgen/editors/psapgen.tmLanguage.json
@@ -42,14 +44,16 @@ endfunction()
 
 set(PSAPGEN_MAN_PAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/psapgen.1.gz)
 set(PSAPGEN_CHECK_MAN_PAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/psapgen-check.1.gz)
+set(PSAPGEN_LS_MAN_PAGE_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/psapgen-ls.1.gz)
 set(PSAPGEN_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian.gz)
 psapgen_gzip_for_install(${PROJECT_SOURCE_DIR}/docs/psapgen.1 ${PSAPGEN_MAN_PAGE_GZ})
 psapgen_gzip_for_install(${PROJECT_SOURCE_DIR}/docs/psapgen-check.1 ${PSAPGEN_CHECK_MAN_PAGE_GZ})
+psapgen_gzip_for_install(${PROJECT_SOURCE_DIR}/docs/psapgen-ls.1 ${PSAPGEN_LS_MAN_PAGE_GZ})
 psapgen_gzip_for_install(${PSAPGEN_DEBIAN_DIR}/changelog ${PSAPGEN_CHANGELOG_GZ})
 add_custom_target(compressed_docs ALL DEPENDS ${PSAPGEN_MAN_PAGE_GZ} ${PSAPGEN_CHECK_MAN_PAGE_GZ}
-                                              ${PSAPGEN_CHANGELOG_GZ})
+                                              ${PSAPGEN_LS_MAN_PAGE_GZ} ${PSAPGEN_CHANGELOG_GZ})
 
-install(FILES ${PSAPGEN_MAN_PAGE_GZ} ${PSAPGEN_CHECK_MAN_PAGE_GZ}
+install(FILES ${PSAPGEN_MAN_PAGE_GZ} ${PSAPGEN_CHECK_MAN_PAGE_GZ} ${PSAPGEN_LS_MAN_PAGE_GZ}
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/data/site-data.schema.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/psapgen)
@@ -102,9 +106,11 @@ renders the template once per SBC node into <client>/<hostname>.yaml under\n\
 the current working directory. psapgen-check finds the mistakes of templates\n\
 before they render, against the render model's types in every branch, and\n\
 shows as a unified diff what a changed template would change in the node\n\
-files of each site. A JSON Schema of the site data file lets editors check\n\
-site files as they are written; a Vim syntax, for Vim and Neovim, and a\n\
-TextMate grammar highlight templates.")
+files of each site. psapgen-ls, a language server, shows those findings in\n\
+editors as templates and site files are typed, and completes and explains\n\
+their words and keys. A JSON Schema of the site data file lets editors\n\
+check site files as they are written; a Vim syntax, for Vim and Neovim, and\n\
+a TextMate grammar highlight templates.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_NAME psapgen)
@@ -114,7 +120,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 
-# Depends is whatever dpkg-shlibdeps finds in the packaged program, with
+# Depends is whatever dpkg-shlibdeps finds in the packaged programs, with
 # versions; nothing is stated by hand. With the C++ runtime and libyaml linked
 # in, that is libc6 alone; a build against the shared libyaml adds libyaml-0-2
 # by itself. cpack refuses to build the package without dpkg-shlibdeps

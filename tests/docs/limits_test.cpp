@@ -1,5 +1,5 @@
-// The man page's LIMITS section states each bound of the program with its
-// value, and the README's table the main ones. These cases hold both to the
+// The man pages' LIMITS sections state each bound of the programs with its
+// value, and the README's table psapgen's main ones. These cases hold both to the
 // constants that the checks use, so that a bound changed in the code and not
 // in the documents (or the other way round) fails the build's tests.
 #include <gtest/gtest.h>
@@ -13,6 +13,11 @@
 #include "base/file.h"
 #include "check/line_diff.h"
 #include "check/unified_diff.h"
+#include "lsp/document_store.h"
+#include "lsp/framing.h"
+#include "lsp/glob.h"
+#include "lsp/json_scan.h"
+#include "lsp/protocol.h"
 #include "sitedata/document_reader.h"
 #include "sitedata/tag_directives.h"
 #include "sitedata/unmarshal_failures.h"
@@ -231,6 +236,46 @@ INSTANTIATE_TEST_SUITE_P(
         StatedBound{"memory", "calls in progress): " + size_text(tmpl::kDefaultMaxMemory) + " |"},
         StatedBound{"printf widths", "| `printf` widths and precisions: " +
                                          grouped(tmpl::detail::kMaxWidth) + " |"}),
+    case_name);
+
+// psapgen-ls's man page states the server's own bounds.
+class LanguageServerLimits : public testing::TestWithParam<StatedBound> {};
+
+TEST_P(LanguageServerLimits, StatesTheValueTheCodeChecks) {
+  static const std::string section = section_of(PSAPGEN_LS_MAN_PAGE, ".SH LIMITS", ".SH ");
+  expect_stated(section, PSAPGEN_LS_MAN_PAGE, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryBound, LanguageServerLimits,
+    testing::Values(
+        StatedBound{"message size", ".B Messages: " + size_text(lsp::kMaxMessageBytes)},
+        StatedBound{"message size in its answer",
+                    "larger than " + size_text(lsp::kMaxMessageBytes) + " (" +
+                        std::to_string(lsp::kMaxMessageBytes) + " bytes)"},
+        StatedBound{"header section",
+                    ".B Header sections: " + std::to_string(lsp::kMaxHeaderBytes) + " bytes"},
+        StatedBound{"JSON nesting",
+                    ".B JSON nesting: " + std::to_string(lsp::kMaxJsonNesting) + " levels"},
+        StatedBound{"JSON values", ".B JSON values: " + std::to_string(lsp::kMaxJsonValues)},
+        StatedBound{"open documents",
+                    ".B Open documents: " + std::to_string(lsp::kMaxOpenDocuments)},
+        StatedBound{"document size",
+                    ".B Text of one document: " + size_text(lsp::kMaxDocumentBytes)},
+        StatedBound{"document size in its message",
+                    "text larger than " + size_text(lsp::kMaxDocumentBytes)},
+        StatedBound{"open text",
+                    ".B Text of all open documents: " + size_text(lsp::kMaxOpenTextBytes)},
+        StatedBound{"edit work", ".B " + size_text(lsp::kMaxEditWorkBytes) + "\n"},
+        StatedBound{"edit work in its message",
+                    "went through more than " + size_text(lsp::kMaxEditWorkBytes) + " of text"},
+        StatedBound{"patterns", ".B Patterns: " + std::to_string(lsp::kMaxPatternBytes) +
+                                    " bytes, " + std::to_string(lsp::kMaxPatternAlternatives) +
+                                    " alternatives"},
+        StatedBound{"matched paths",
+                    "A path longer than " + std::to_string(lsp::kMaxMatchedPathBytes) + " bytes"},
+        StatedBound{"published diagnostics", ".B Diagnostics of one document: " +
+                                                 std::to_string(lsp::kMaxPublishedDiagnostics)}),
     case_name);
 
 // The engine's own bound on a template's size never shows: every file that

@@ -1,0 +1,62 @@
+#include "lsp/template_diagnostics.h"
+
+#include <algorithm>
+
+#include "base/out_of_memory.h"
+#include "model/model.h"
+#include "tmpl/check.h"
+
+namespace lsp {
+namespace {
+
+// The offset of a place given as psapgen gives it: line 1-based, counted at
+// "\n"; column 1-based, in bytes. Clamped to its line and to the text.
+std::size_t offset_of(std::string_view text, const tmpl::TextPlace& place) {
+  std::size_t start = 0;
+  for (std::size_t line = 1; line < place.line; ++line) {
+    const std::size_t newline = text.find('\n', start);
+    if (newline == std::string_view::npos) return text.size();
+    start = newline + 1;
+  }
+  std::size_t end = text.find('\n', start);
+  if (end == std::string_view::npos) end = text.size();
+  return std::min(start + (place.column > 0 ? place.column - 1 : 0), end);
+}
+
+ByteRange range_of(std::string_view text, const tmpl::TextPlace& place, std::size_t length) {
+  const std::size_t begin = offset_of(text, place);
+  if (length == 0) return to_line_end(text, begin);
+  return ByteRange{begin, std::min(begin + length, text.size())};
+}
+
+Diagnostic diagnostic_of(std::string_view text, const tmpl::Finding& finding) {
+  Diagnostic d;
+  d.range = range_of(text, finding.place, finding.length);
+  d.severity = finding.severity == tmpl::Severity::Error ? Severity::Error : Severity::Warning;
+  d.code = finding.check;
+  d.message = finding.message;
+  for (const tmpl::FindingNote& note : finding.notes) {
+    d.notes.push_back(DiagnosticNote{range_of(text, note.place, 0), note.message});
+  }
+  return d;
+}
+
+}  // namespace
+
+base::Result<std::vector<Diagnostic>> template_diagnostics(std::string_view name,
+                                                           std::string_view text) {
+  return base::catching_out_of_memory("checking the template",
+                                      [&]() -> base::Result<std::vector<Diagnostic>> {
+                                        base::Result<std::vector<tmpl::Finding>> findings =
+                                            tmpl::check_template(name, text, model::psap_type());
+                                        if (!findings) return findings.error();
+                                        std::vector<Diagnostic> diagnostics;
+                                        diagnostics.reserve(findings.value().size());
+                                        for (const tmpl::Finding& finding : findings.value()) {
+                                          diagnostics.push_back(diagnostic_of(text, finding));
+                                        }
+                                        return diagnostics;
+                                      });
+}
+
+}  // namespace lsp
