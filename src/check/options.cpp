@@ -133,7 +133,7 @@ std::string usage_text() {
 }
 
 std::string version_text(const std::string& version) {
-  return "psapgen-check " + version + "\n";
+  return "psapgen-check (psapgen) " + version + "\n";
 }
 
 std::string usage_hint() {

@@ -6,6 +6,7 @@
 #include "base/out_of_memory.h"
 #include "model/model.h"
 #include "tmpl/check.h"
+#include "tmpl/template.h"
 
 namespace check {
 namespace {
@@ -34,14 +35,6 @@ Entry error_entry(const std::string& path, const char* check, std::string messag
 
 }  // namespace
 
-std::string template_name(const std::string& path) {
-  std::string_view name = path;
-  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
-  if (name == "/") return "/";
-  const std::size_t slash = name.rfind('/');
-  return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
-}
-
 CheckedTemplate check_template_file(const std::string& path) {
   CheckedTemplate checked;
   checked.path = path;
@@ -51,7 +44,7 @@ CheckedTemplate check_template_file(const std::string& path) {
     checked.entries.push_back(error_entry(path, kCheckRead, text.error().text));
     return checked;
   }
-  const std::string name = template_name(path);
+  const std::string name = tmpl::template_name(path);
   base::Result<std::vector<tmpl::Finding>> findings = base::catching_out_of_memory(
       "checking the template",
       [&] { return tmpl::check_template(name, text.value(), model::psap_type()); });

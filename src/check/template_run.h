@@ -17,10 +17,6 @@ struct CheckedTemplate {
   std::optional<tmpl::Template> loaded;  // when it loads: ready to render
 };
 
-// The name psapgen gives a template read from `path`: the path's last
-// element, trailing slashes ignored.
-std::string template_name(const std::string& path);
-
 // Reads the file at `path` (at most base::kMaxInputFileBytes) and checks it
 // for renderings with the model as data. A file that cannot be read gives
 // one entry "PATH: error: <read error>"; a template that does not load, its

@@ -1,5 +1,7 @@
 #include "lsp/uri.h"
 
+#include "tmpl/template.h"
+
 namespace lsp {
 namespace {
 
@@ -73,10 +75,7 @@ std::string document_path(std::string_view uri) {
 }
 
 std::string document_name(std::string_view uri) {
-  std::string path = document_path(uri);
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return tmpl::template_name(document_path(uri));
 }
 
 std::string file_uri(std::string_view path) {

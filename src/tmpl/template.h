@@ -65,6 +65,10 @@ class Template {
   std::shared_ptr<const detail::TemplateSet> set_;
 };
 
+// The name a template read from `path` goes by in error texts: the path's
+// last element, trailing slashes ignored.
+std::string template_name(std::string_view path);
+
 // Reads the file at `path` and parses it under the name of the path's last
 // element. Errors: the system's read error text, or
 // "template: NAME:LINE: description" for a syntax or load-check failure

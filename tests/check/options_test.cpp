@@ -171,7 +171,7 @@ TEST(UsageText, NamesEveryOption) {
        {"--site=FILE", "--diff=DIR", "--format=FORMAT", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
-  EXPECT_EQ(version_text("1.2.3"), "psapgen-check 1.2.3\n");
+  EXPECT_EQ(version_text("1.2.3"), "psapgen-check (psapgen) 1.2.3\n");
 }
 
 }  // namespace
