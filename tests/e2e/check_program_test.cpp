@@ -358,7 +358,7 @@ TEST_F(CheckProgram, HelpAndVersion) {
   EXPECT_EQ(help.err, "");
   const RunResult version = check({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("psapgen-check ") + PSAPGEN_VERSION + "\n");
+  EXPECT_EQ(version.out, std::string("psapgen-check (psapgen) ") + PSAPGEN_VERSION + "\n");
 }
 
 // Never a signal: a reader that leaves, a full disk and closed streams all
