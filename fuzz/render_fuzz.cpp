@@ -1,11 +1,15 @@
 // Loading and rendering arbitrary text against a fixed model into memory:
 // any input ends in output or an error, and loading it in two parts, cut at
 // the first action from its middle on, loads, renders and fails the same.
+// The static checks of the same text agree with the load and the rendering
+// (check_agreement.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "check_agreement.h"
+#include "model/model.h"
 #include "sample_model.h"
 #include "tmpl/detail/compiler.h"
 #include "tmpl/detail/evaluator.h"
@@ -75,6 +79,7 @@ bool renders_the_same_in_two_parts(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const tmpl::Value model = sample_model();
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_agreement("fuzz.tmpl", text, model::psap_type(), model, small_limits());
   base::Result<tmpl::Template> loaded = tmpl::parse("fuzz.tmpl", text);
   if (!loaded.ok()) return 0;
   CountingSink sink;

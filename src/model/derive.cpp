@@ -6,8 +6,6 @@
 namespace model {
 namespace {
 
-constexpr std::size_t kNodesPerList = 2;
-
 // The address up to, and not including, its first "/".
 std::string without_prefix_length(const std::string& address) {
   return address.substr(0, address.find('/'));

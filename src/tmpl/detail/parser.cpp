@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "tmpl/detail/checker.h"
 #include "tmpl/detail/compiler.h"
 #include "tmpl/detail/text_position.h"
 #include "tmpl/detail/writer.h"
@@ -56,6 +57,7 @@ std::string_view context_name(PipeContext context) {
 template <class Backend>
 bool Parser<Backend>::fail(std::size_t pos, std::string description) {
   if (!error_) {
+    failure_pos_ = pos;
     TextPosition where = locate(text_, pos);
     error_ = "template: " + std::string(name_) + ":" + std::to_string(where.line) + ": " +
              std::move(description);
@@ -966,5 +968,6 @@ void Parser<Backend>::reread_action(std::size_t pos) {
 
 template class Parser<Compiler>;
 template class Parser<Writer>;
+template class Parser<Checker>;
 
 }  // namespace tmpl::detail
