@@ -110,7 +110,8 @@ base::Result<tmpl::Value> record_value(const tmpl::RecordType& type,
     if (!value) return value.error();
     if (!has_type(value.value(), type.field_types[i])) {
       return base::Error{"record " + type.name + ": field " + std::string(table[i].name) +
-                         " is not " + tmpl::type_name(type.field_types[i].kind)};
+                         " does not hold what its type says (" +
+                         tmpl::type_name(type.field_types[i].kind) + ")"};
     }
     values.push_back(std::move(value).value());
   }

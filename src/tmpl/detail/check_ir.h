@@ -68,7 +68,7 @@ struct CheckOperand {
   std::uint32_t steps_at = 0;
   std::uint32_t steps_length = 0;
   std::uint32_t step_count = 0;
-  std::uint32_t link = CheckScopes::kNone;  // Variable: the chain of its slots
+  std::uint32_t link = CheckScopes::kNone;  // Variable: the chain of its values (value_link())
   std::uint32_t text_at = 0;                // String: its value in CheckedTemplate::strings
   std::uint32_t text_length = 0;
   NumberLiteral number;
@@ -79,8 +79,8 @@ struct CheckDecl {
   std::uint32_t pos = 0;
   std::uint32_t length = 0;
   bool is_assign = false;
-  // :=, the variable's link; =, the link of the variable it assigns (the
-  // chain of the name before this pipeline), or kNone.
+  // :=, the variable's link; =, the chain of values of the name before this
+  // pipeline (kNone: none of its declarations can hold a value).
   std::uint32_t link = CheckScopes::kNone;
 };
 
@@ -114,6 +114,7 @@ struct CheckVariable {
   std::uint32_t pos = 0;
   std::uint32_t length = 0;
   std::uint32_t link = 0;
+  std::uint32_t body = 0;
 };
 
 struct CheckedTemplate {

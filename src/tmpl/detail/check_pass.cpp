@@ -186,7 +186,7 @@ void CheckPass::step(const CheckStep& step) {
       return;
     case CheckEvent::LoopControl:
       note_action(step.a, step.b);
-      loop_control(step.flag != 0);
+      loop_control();
       return;
     case CheckEvent::Pipeline: {
       Pipe pipe;
@@ -249,7 +249,8 @@ void CheckPass::note_action(std::uint32_t span, std::uint32_t visible) {
       more = true;
       break;
     }
-    variables.push_back(PassSink::Visible{at, read_variable(entries[at].link, 0, 0, false)});
+    variables.push_back(PassSink::Visible{
+        at, read_variable(tmpl_.scopes.value_link(entries[at].link), 0, 0, false)});
   }
   sink_.action(span, dot_, variables, more);
 }
@@ -364,9 +365,11 @@ void CheckPass::range_body(const CheckStep& step) {
   set_dead(range.dead, !range.may_run);
 }
 
-void CheckPass::loop_control(bool is_break) {
+// Both leave the pass where they stand, and so may end the range: with
+// break at once, with continue when it was the last pass.
+void CheckPass::loop_control() {
   const std::uint32_t loop = current_loop();
-  if (loop == kNoIndex || !is_break) return;
+  if (loop == kNoIndex) return;
   Construct& range = constructs_[loop];
   range.breaks.push_back(capture(range.mark, range.first_slot));
 }
@@ -648,7 +651,7 @@ Shape CheckPass::value_of(const CheckOperand& operand) {
       return shape;
     }
     case Operand::Type::Variable: {
-      const Shape value = read_variable(operand.link, operand.pos, operand.length, true);
+      Shape value = read_variable(operand.link, operand.pos, operand.length, true);
       if (operand.step_count == 0) return value;
       return chain(value, operand.steps_at, operand.steps_length, operand.step_count, operand.pos,
                    false, 0)
@@ -892,8 +895,9 @@ Shape CheckPass::read_variable(std::uint32_t link, std::uint32_t pos, std::uint3
   Shape value;
   bool set = false;
   bool maybe = false;
-  const std::vector<CheckScopes::Link>& links = tmpl_.scopes.links();
-  for (std::uint32_t at = link; at != CheckScopes::kNone && !set; at = links[at].next) {
+  const CheckScopes& scopes = tmpl_.scopes;
+  const std::vector<CheckScopes::Link>& links = scopes.links();
+  for (std::uint32_t at = link; at != CheckScopes::kNone && !set; at = scopes.value_next(at)) {
     const SlotState& state = slots_[links[at].slot];
     if (state.defined == Defined::Unset) continue;
     value = join(value, state.shape);
@@ -920,8 +924,9 @@ void CheckPass::assign(const CheckDecl& decl, const Shape& value, bool report_it
   const std::string description =
       "undefined variable: " + std::string(text_at(decl.pos, decl.length));
   bool maybe = false;
-  const std::vector<CheckScopes::Link>& links = tmpl_.scopes.links();
-  for (std::uint32_t at = decl.link; at != CheckScopes::kNone; at = links[at].next) {
+  const CheckScopes& scopes = tmpl_.scopes;
+  const std::vector<CheckScopes::Link>& links = scopes.links();
+  for (std::uint32_t at = decl.link; at != CheckScopes::kNone; at = scopes.value_next(at)) {
     const std::uint32_t slot = links[at].slot;
     const SlotState state = slots_[slot];
     if (state.defined == Defined::Set) {

@@ -101,7 +101,7 @@ class CheckPass {
     bool in_else = false;
     bool may_run = true;
     bool may_skip = true;
-    std::vector<Capture> breaks;
+    std::vector<Capture> breaks;  // where break and continue leave its passes
   };
 
   enum class Form : std::uint8_t { Start, Simple, Paren, Chain, Call, AndOr, Failed };
@@ -163,7 +163,7 @@ class CheckPass {
   void range_body(const CheckStep& step);
   void finish_construct(std::uint32_t span);
   std::uint32_t current_loop() const;
-  void loop_control(bool is_break);
+  void loop_control();
   void call_end(std::uint8_t flag);
   void action_end();
 

@@ -58,10 +58,30 @@ std::size_t element_length(std::string_view text, std::uint32_t pos, Element::Ki
   }
 }
 
+// Where each line of a text starts, to place many offsets.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text) {
+    starts_.push_back(0);
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+      starts_.push_back(at + 1);
+    }
+  }
+  TextPlace place(std::size_t offset) const {
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    const auto line = static_cast<std::size_t>(after - starts_.begin());
+    return TextPlace{offset, line, offset - starts_[line - 1] + 1};
+  }
+
+ private:
+  std::vector<std::size_t> starts_;
+};
+
 class CheckRun final : public PassSink {
  public:
   CheckRun(const CheckedTemplate& tmpl, const RecordType& root, bool analyse, bool findings)
-      : tmpl_(tmpl), root_(root), analyse_(analyse), findings_(findings) {}
+      : tmpl_(tmpl), root_(root), analyse_(analyse), findings_(findings), lines_(tmpl.text) {}
 
   CheckReport run();
 
@@ -105,6 +125,7 @@ class CheckRun final : public PassSink {
   const RecordType& root_;
   const bool analyse_;
   const bool findings_;
+  const TextLines lines_;
   CheckReport report_;
   std::vector<std::vector<std::uint32_t>> by_body_;  // the passes of each body
   std::vector<std::uint32_t> any_pass_;              // per body: its pass for any dot
@@ -159,12 +180,13 @@ void CheckRun::call(std::uint32_t pos, std::uint32_t body, const Shape& dot, boo
 
 void CheckRun::found(Found finding) {
   if (!findings_) return;
+  const bool live_here = finding.live;
   auto key = std::make_tuple(finding.pos, finding.check, finding.message);
   auto [it, added] = gathered_.try_emplace(std::move(key), Gathered{std::move(finding), {}, {}});
   std::vector<std::uint32_t>& passes = it->second.passes;
   if (passes.empty() || passes.back() != current_) passes.push_back(current_);
   std::vector<std::uint32_t>& live = it->second.live;
-  if (finding.live && (live.empty() || live.back() != current_)) live.push_back(current_);
+  if (live_here && (live.empty() || live.back() != current_)) live.push_back(current_);
 }
 
 void CheckRun::action(std::uint32_t span, const Shape& dot, const std::vector<Visible>& variables,
@@ -268,19 +290,14 @@ void CheckRun::unused_warnings() {
     const std::string name(tmpl_.text.substr(variable.pos, variable.length));
     Found found{variable.pos, Element::Kind::Token, Check::UnusedVariable,
                 "variable " + name + " is declared but never read"};
-    // A variable is one finding whatever pass: its body's first.
-    std::uint32_t body = 0;
-    for (std::uint32_t b = 0; b < tmpl_.bodies.size(); ++b) {
-      if (variable.pos >= tmpl_.bodies[b].begin && variable.pos < tmpl_.bodies[b].end) body = b;
-    }
     gathered_.try_emplace(std::make_tuple(found.pos, found.check, found.message),
-                          Gathered{found, by_body_[body], by_body_[body]});
+                          Gathered{found, by_body_[variable.body], by_body_[variable.body]});
   }
 }
 
 Finding CheckRun::public_form(const Found& found, const std::vector<std::uint32_t>& passes) const {
   Finding finding;
-  finding.place = text_place(tmpl_.text, found.pos);
+  finding.place = lines_.place(found.pos);
   finding.length = element_length(tmpl_.text, found.pos, found.element);
   finding.severity = is_warning(found.check) ? Severity::Warning : Severity::Error;
   finding.check = std::string(check_name(found.check));
@@ -312,7 +329,7 @@ Finding CheckRun::public_form(const Found& found, const std::vector<std::uint32_
     if (i + 1 == kMaxCallNotes && calls.size() > kMaxCallNotes) {
       message += " (and in " + std::to_string(calls.size() - kMaxCallNotes) + " more calls)";
     }
-    finding.notes.push_back(FindingNote{text_place(tmpl_.text, calls[i].first), message});
+    finding.notes.push_back(FindingNote{lines_.place(calls[i].first), message});
   }
   return finding;
 }

@@ -59,6 +59,14 @@ std::uint32_t CheckScopes::lookup(std::string_view name) const {
 }
 
 std::uint32_t CheckScopes::declare(std::string_view name) {
+  return declare(name, false);
+}
+
+void CheckScopes::declare_shadow(std::string_view name) {
+  declare(name, true);
+}
+
+std::uint32_t CheckScopes::declare(std::string_view name, bool shadow) {
   const std::uint32_t id = name_id(name);
   const auto level = static_cast<std::uint32_t>(levels_.size() - 1);
   const std::int64_t latest = latest_[id];
@@ -66,13 +74,18 @@ std::uint32_t CheckScopes::declare(std::string_view name) {
   if (latest >= 0) {
     const Declared& previous = declared_[static_cast<std::size_t>(latest)];
     if (previous.body == bodies_.back().id) {
-      if (previous.level == level) return previous.link;
+      if (previous.level == level) {
+        if (!shadow) shadow_[previous.link] = false;
+        return previous.link;
+      }
       hidden = previous.link;
     }
   }
   const std::uint32_t slot = new_slot();
   const auto link = static_cast<std::uint32_t>(links_.size());
   links_.push_back(Link{slot, hidden});
+  shadow_.push_back(shadow);
+  value_next_.push_back(value_link(hidden));
   declared_.push_back(Declared{id, level, bodies_.back().id, link, latest});
   latest_[id] = static_cast<std::int64_t>(declared_.size() - 1);
   Body& body = bodies_.back();

@@ -7,6 +7,12 @@
 //
 // A definition body starts with $ alone, in slot 0. Slots are numbered per
 // body and reused once their level has ended, as the compiler reuses them.
+//
+// An assignment with = declares its name at its level too, for the load
+// check, in a slot that no value ever reaches (the value goes to the
+// variable the name meant before): a shadow. The chains that values follow
+// skip shadows, so that a name assigned in each of many nested constructs
+// has a chain of its declarations only.
 #pragma once
 
 #include <cstdint>
@@ -50,8 +56,17 @@ class CheckScopes {
   // scope.
   std::uint32_t lookup(std::string_view name) const;
   // Declares `name` at the current level; gives its link (the same one when
-  // it was declared at this level before).
+  // it was declared at this level before, which then holds values too).
   std::uint32_t declare(std::string_view name);
+  // The same for an assignment's name: a shadow, unless the name was
+  // declared at this level before.
+  void declare_shadow(std::string_view name);
+  // Where the values of the chain from `link` begin: the first link that is
+  // no shadow, or kNone; and the one after `link` in a chain of values.
+  std::uint32_t value_link(std::uint32_t link) const {
+    return link == kNone || !shadow_[link] ? link : value_next_[link];
+  }
+  std::uint32_t value_next(std::uint32_t link) const { return value_next_[link]; }
   // The slot the next declaration would take.
   std::uint32_t next_slot() const { return bodies_.back().next_slot; }
   // One past the highest slot used by the innermost level so far.
@@ -88,6 +103,7 @@ class CheckScopes {
 
   std::uint32_t name_id(std::string_view name);
   std::uint32_t new_slot();
+  std::uint32_t declare(std::string_view name, bool shadow);
 
   std::vector<Body> bodies_;
   std::vector<Level> levels_;
@@ -96,6 +112,8 @@ class CheckScopes {
   std::unordered_map<std::string, std::uint32_t> names_;
   std::vector<std::string> name_texts_;
   std::vector<Link> links_;
+  std::vector<bool> shadow_;               // per link
+  std::vector<std::uint32_t> value_next_;  // per link: the next link of its chain that is no shadow
   std::vector<Entry> entries_;
   std::uint32_t next_body_id_ = 0;
 };

@@ -298,12 +298,12 @@ void Checker::bind(const Pipe& pipe) {
     decl.length = static_cast<std::uint32_t>(variable.text.size());
     decl.is_assign = pipe.decls.is_assign;
     if (decl.is_assign) {
-      decl.link = scopes_.lookup(variable.text);
+      decl.link = scopes_.value_link(scopes_.lookup(variable.text));
       assigned(decl.link, pipe.context == PipeContext::Range);
-      scopes_.declare(variable.text);
+      scopes_.declare_shadow(variable.text);
     } else {
       decl.link = scopes_.declare(variable.text);
-      out_.variables.push_back(CheckVariable{decl.pos, decl.length, decl.link});
+      out_.variables.push_back(CheckVariable{decl.pos, decl.length, decl.link, bodies_.back()});
     }
     note_link(decl.pos);
   }
@@ -324,7 +324,7 @@ void Checker::assigned(std::uint32_t link, bool by_range) {
   Construct& range = constructs_[loop];
   const bool before_body = !range.in_body;
   const std::vector<CheckScopes::Link>& links = scopes_.links();
-  for (std::uint32_t at = link; at != CheckScopes::kNone; at = links[at].next) {
+  for (std::uint32_t at = link; at != CheckScopes::kNone; at = scopes_.value_next(at)) {
     if (before_body || links[at].slot < range.body_first_slot) {
       range.assigned.push_back(links[at].slot);
     }
@@ -332,9 +332,8 @@ void Checker::assigned(std::uint32_t link, bool by_range) {
 }
 
 void Checker::mark_read(std::uint32_t link) {
-  const std::vector<CheckScopes::Link>& links = scopes_.links();
-  if (out_.read.size() < links.size()) out_.read.resize(links.size(), false);
-  for (std::uint32_t at = link; at != CheckScopes::kNone; at = links[at].next) {
+  if (out_.read.size() < scopes_.links().size()) out_.read.resize(scopes_.links().size(), false);
+  for (std::uint32_t at = link; at != CheckScopes::kNone; at = scopes_.value_next(at)) {
     if (out_.read[at]) break;  // and the rest of its chain, marked with it
     out_.read[at] = true;
   }
@@ -375,7 +374,7 @@ void Checker::operand(const Operand& operand) {
   }
   kept.step_count = static_cast<std::uint32_t>(operand.step_count);
   if (operand.type == Operand::Type::Variable) {
-    kept.link = scopes_.lookup(operand.token.text);
+    kept.link = scopes_.value_link(scopes_.lookup(operand.token.text));
     mark_read(kept.link);
   }
   if (operand.type == Operand::Type::String) {

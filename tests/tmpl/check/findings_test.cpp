@@ -78,47 +78,61 @@ TEST(WarningsTest, NoValueNamesTheCallWithoutOne) {
 
 // Constructs that must not give an error: each renders against the sample
 // model, and none could fail for the kinds the model has.
-class NoErrorTest : public testing::TestWithParam<const char*> {};
+struct NoErrorCase {
+  const char* what;
+  const char* text;
+};
+
+void PrintTo(const NoErrorCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class NoErrorTest : public testing::TestWithParam<NoErrorCase> {};
 
 TEST_P(NoErrorTest, GivesNone) {
-  const std::vector<Finding> errors = errors_of(GetParam());
+  const std::vector<Finding> errors = errors_of(GetParam().text);
   EXPECT_TRUE(errors.empty()) << describe(errors[0]);
 }
 
-const char* const kNoErrors[] = {
-    "{{.SbcCurrent.Hostname}} {{.SbcCurrent.Ip6Nomask}} {{$.Client}} {{.}}",
-    // A correct field in a branch that is never taken.
-    "{{if false}}{{.SbcCurrent.Ip6}}{{end}}",
-    "{{if eq .Client \"nobody\"}}{{.SbcCurrent.Ip4}}{{else}}{{.Client}}{{end}}",
-    // with narrows the dot, and its else keeps the outer one.
-    "{{with .SbcCurrent}}{{.Hostname}}{{end}}",
-    "{{with .SbcCurrent.Ip6Nomask}}{{.}}{{else}}{{.Client}}{{end}}",
-    // A range over an absent value runs as over an empty list.
-    "{{define \"e\"}}{{range .}}x{{end}}{{end}}{{template \"e\"}}",
-    // Fields and methods of an absent dot give absent, without failure.
-    "{{define \"a\"}}{{.Foo.Bar}}{{.Inc \"x\"}}{{end}}{{template \"a\"}}",
-    // Inc of the model, in a loop over nodes.
-    "{{range $i, $e := .SbcData}}{{$.Inc $i}} {{$e.Idx}} {{$.Inc $e.Idx}}{{end}}",
-    "{{.Inc (len .SbcData)}} {{.Inc 1.0}} {{.Inc 'a'}} {{1 | .Inc}}",
-    "{{(index .SbcData 1).Hostname}} {{slice .SrxData 1 2}} {{index .Client 0}}",
-    "{{eq .SbcCurrent (index .SbcData 0)}} {{lt .SbcCurrent.Idx 2}} {{eq .Client \"c\" 1}}",
-    // Variables: an outer one seen in an else, one declared in a condition.
-    "{{$x := \"outer\"}}{{if false}}{{$x := \"inner\"}}{{$x}}{{else}}{{$x}}{{end}}",
-    "{{with $v := \"\"}}a{{else}}[{{$v}}]{{end}}",
-    // A declaration that and may skip: reading it may fail, or not.
-    "{{and .Client ($x := 2)}}{{$x}}",
-    "{{$n := 0}}{{range .SbcData}}{{$n = .Idx}}{{end}}{{$.Inc $n}}",
-    // Definitions called only with what they can take.
-    "{{define \"h\"}}{{.Hostname}}{{end}}{{range .SbcData}}{{template \"h\" .}}{{end}}"
-    "{{template \"h\" .SbcCurrent}}",
-    "{{define \"r\"}}{{if .}}{{len .}}{{template \"r\" slice . 1}}{{end}}{{end}}"
-    "{{template \"r\" \"abc\"}}",
-    "{{block \"b\" .Client}}<{{.}}>{{end}}",
-    // Constructs the checks cannot follow give no finding of theirs.
-    "{{call .Client}}",
-    "{{.Inc 9223372036854775807}}",
-    "{{printf .Client}} {{printf \"%v\" .SbcData}}",
-    "{{range .SbcData}}{{break}}{{end}}{{range .SrxData}}{{continue}}{{end}}",
+const NoErrorCase kNoErrors[] = {
+    {"fields of the model and of a node",
+     "{{.SbcCurrent.Hostname}} {{.SbcCurrent.Ip6Nomask}} {{$.Client}} {{.}}"},
+    {"a correct field in a branch never taken", "{{if false}}{{.SbcCurrent.Ip6}}{{end}}"},
+    {"a correct field in a branch this site does not take",
+     "{{if eq .Client \"nobody\"}}{{.SbcCurrent.Ip4}}{{else}}{{.Client}}{{end}}"},
+    {"with narrows the dot", "{{with .SbcCurrent}}{{.Hostname}}{{end}}"},
+    {"the else of a with keeps the outer dot",
+     "{{with .SbcCurrent.Ip6Nomask}}{{.}}{{else}}{{.Client}}{{end}}"},
+    {"a range over an absent value",
+     "{{define \"e\"}}{{range .}}x{{end}}{{end}}{{template \"e\"}}"},
+    {"fields and methods of an absent dot",
+     "{{define \"a\"}}{{.Foo.Bar}}{{.Inc \"x\"}}{{end}}{{template \"a\"}}"},
+    {"Inc of the model in a loop over nodes",
+     "{{range $i, $e := .SbcData}}{{$.Inc $i}} {{$e.Idx}} {{$.Inc $e.Idx}}{{end}}"},
+    {"what Inc takes", "{{.Inc (len .SbcData)}} {{.Inc 1.0}} {{.Inc 'a'}} {{1 | .Inc}}"},
+    {"index and slice within the nodes",
+     "{{(index .SbcData 1).Hostname}} {{slice .SrxData 1 2}} {{index .Client 0}}"},
+    {"comparisons that hold",
+     "{{eq .SbcCurrent (index .SbcData 0)}} {{lt .SbcCurrent.Idx 2}} {{eq .Client \"c\" 1}}"},
+    {"an outer variable in an else",
+     "{{$x := \"outer\"}}{{if false}}{{$x := \"inner\"}}{{$x}}{{else}}{{$x}}{{end}}"},
+    {"a variable of a with's condition in its else", "{{with $v := \"\"}}a{{else}}[{{$v}}]{{end}}"},
+    {"a declaration that and may skip", "{{and .Client ($x := 2)}}{{$x}}"},
+    {"an assignment in a loop", "{{$n := 0}}{{range .SbcData}}{{$n = .Idx}}{{end}}{{$.Inc $n}}"},
+    {"a value that break or continue may leave behind",
+     "{{$x := 1}}{{range .SbcData}}{{$x = \"a\"}}{{continue}}{{$x = 2}}{{end}}{{$x.Foo}}"},
+    {"a definition called with nodes only",
+     "{{define \"h\"}}{{.Hostname}}{{end}}{{range .SbcData}}{{template \"h\" .}}{{end}}"
+     "{{template \"h\" .SbcCurrent}}"},
+    {"a recursion that ends",
+     "{{define \"r\"}}{{if .}}{{len .}}{{template \"r\" slice . 1}}{{end}}{{end}}"
+     "{{template \"r\" \"abc\"}}"},
+    {"a block", "{{block \"b\" .Client}}<{{.}}>{{end}}"},
+    {"call, which the checks cannot follow", "{{call .Client}}"},
+    {"a method that fails on a value", "{{.Inc 9223372036854775807}}"},
+    {"printf with a format of a field", "{{printf .Client}} {{printf \"%v\" .SbcData}}"},
+    {"break and continue",
+     "{{range .SbcData}}{{break}}{{end}}{{range .SrxData}}{{continue}}{{end}}"},
 };
 INSTANTIATE_TEST_SUITE_P(Constructs, NoErrorTest, testing::ValuesIn(kNoErrors));
 
