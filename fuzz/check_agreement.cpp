@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tmpl/detail/builtins.h"
@@ -30,6 +31,8 @@ struct Figures {
   std::uint64_t in_sub_templates = 0;  // ... in a frame whose pass was known
   std::uint64_t lost = 0;              // renderings whose frames could not be followed
   std::uint64_t errors = 0;            // error findings
+  // Covered failures where the checks said only that rendering may fail, by check.
+  std::uint64_t only_maybe[32] = {};
   ~Figures() { print(); }
   void print() const {
     if (std::getenv("CHECK_AGREEMENT_STATS") == nullptr) return;
@@ -43,24 +46,15 @@ struct Figures {
         static_cast<unsigned long long>(covered), static_cast<unsigned long long>(at_errors),
         static_cast<unsigned long long>(reached), static_cast<unsigned long long>(in_sub_templates),
         static_cast<unsigned long long>(lost));
+    for (std::size_t check = 0; check < 32; ++check) {
+      if (only_maybe[check] == 0) continue;
+      std::fprintf(stderr, "  covered failures found only as possible, %s: %llu\n",
+                   std::string(tmpl::detail::check_name(static_cast<Check>(check))).c_str(),
+                   static_cast<unsigned long long>(only_maybe[check]));
+    }
   }
 };
 Figures figures;
-
-// The positions a rendering reaches, in order.
-class Trail final : public tmpl::detail::ElementObserver {
- public:
-  static constexpr std::size_t kMost = std::size_t{1} << 20;
-  void reached(std::size_t pos) override {
-    if (positions.size() < kMost) {
-      positions.push_back(pos);
-    } else {
-      full = true;
-    }
-  }
-  std::vector<std::size_t> positions;
-  bool full = false;
-};
 
 bool starts(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -205,6 +199,94 @@ bool holds_in(const tmpl::detail::CheckFinding& finding, std::uint32_t pass) {
   return std::find(finding.passes.begin(), finding.passes.end(), pass) != finding.passes.end();
 }
 
+// Follows a rendering element by element: the frames it goes through, as
+// far as they can be told apart (a call is seen where it is made, a return
+// only by where the next element stands, which tells it apart unless the
+// called body is running already), and each element reached where the
+// checks said that rendering fails in that frame's pass.
+class Follower final : public tmpl::detail::ElementObserver {
+ public:
+  Follower(const tmpl::detail::CheckedTemplate& checked, const tmpl::detail::CheckReport& report)
+      : checked_(checked), report_(report), owners_(checked) {
+    frames_.push_back(Frame{report.passes.front().body, 0});
+    for (const tmpl::detail::CheckFinding& finding : report.findings) {
+      if (finding.finding.severity == tmpl::Severity::Error) {
+        errors_.emplace(finding.finding.place.offset, &finding);
+      }
+    }
+    for (std::size_t i = 0; i < checked.call_pos.size(); ++i)
+      calls_.emplace(checked.call_pos[i], i);
+  }
+
+  void reached(std::size_t pos) override {
+    follow(pos);
+    ++figures.reached;
+    if (pass() != tmpl::detail::kNoIndex && frames_.size() > 1) ++figures.in_sub_templates;
+    auto [first, last] = errors_.equal_range(pos);
+    for (auto it = first; it != last; ++it) {
+      if (holds_in(*it->second, pass())) violations_.emplace_back(pos, it->second);
+    }
+  }
+
+  // The pass of the frame running now; kNoIndex when it cannot be told.
+  std::uint32_t pass() const { return lost_ ? tmpl::detail::kNoIndex : frames_.back().pass; }
+  bool lost() const { return lost_; }
+  // The errors at elements that were reached, and where.
+  const std::vector<std::pair<std::size_t, const tmpl::detail::CheckFinding*>>& violations() const {
+    return violations_;
+  }
+  std::vector<const tmpl::detail::CheckFinding*> errors_at(std::size_t pos) const {
+    std::vector<const tmpl::detail::CheckFinding*> found;
+    auto [first, last] = errors_.equal_range(pos);
+    for (auto it = first; it != last; ++it) found.push_back(it->second);
+    return found;
+  }
+
+ private:
+  struct Frame {
+    std::uint32_t body;
+    std::uint32_t pass;
+  };
+
+  void follow(std::size_t pos) {
+    using tmpl::detail::kNoIndex;
+    if (pending_call_ && !lost_) enter(*pending_call_);
+    pending_call_.reset();
+    const std::uint32_t owner = owners_.at(pos);
+    if (!lost_) {
+      while (frames_.size() > 1 && frames_.back().body != owner) frames_.pop_back();
+      if (frames_.back().body != owner) lost_ = true;
+    }
+    if (auto call = calls_.find(pos); call != calls_.end()) pending_call_ = call->second;
+  }
+
+  // The call `call` ran just before: its body starts now, when it has any
+  // element.
+  void enter(std::size_t call) {
+    using tmpl::detail::kNoIndex;
+    auto kept = checked_.kept.find(checked_.names[call]);
+    if (kept == checked_.kept.end() || !checked_.bodies[kept->second].has_statements) return;
+    std::uint32_t callee = kNoIndex;
+    if (frames_.back().pass != kNoIndex) {
+      for (const auto& [at, pass] : report_.passes[frames_.back().pass].calls) {
+        if (at == checked_.call_pos[call]) callee = pass;
+      }
+    }
+    for (const Frame& frame : frames_) lost_ = lost_ || frame.body == kept->second;
+    frames_.push_back(Frame{kept->second, callee});
+  }
+
+  const tmpl::detail::CheckedTemplate& checked_;
+  const tmpl::detail::CheckReport& report_;
+  const Owners owners_;
+  std::unordered_multimap<std::size_t, const tmpl::detail::CheckFinding*> errors_;
+  std::unordered_map<std::size_t, std::size_t> calls_;  // call position -> call
+  std::vector<Frame> frames_;
+  bool lost_ = false;
+  std::optional<std::size_t> pending_call_;
+  std::vector<std::pair<std::size_t, const tmpl::detail::CheckFinding*>> violations_;
+};
+
 }  // namespace
 
 void check_agreement(std::string_view name, std::string_view text, const tmpl::RecordType& root,
@@ -226,98 +308,37 @@ void check_agreement(std::string_view name, std::string_view text, const tmpl::R
   }
   ++figures.loaded;
   const CheckReport report = run_checks(checked, root, false);
-  std::vector<const CheckFinding*> errors;
   for (const CheckFinding& finding : report.findings) {
-    if (finding.finding.severity == tmpl::Severity::Error) errors.push_back(&finding);
+    if (finding.finding.severity == tmpl::Severity::Error) ++figures.errors;
   }
-  figures.errors += errors.size();
-  auto errors_at = [&](std::size_t pos) {
-    auto first = std::lower_bound(
-        errors.begin(), errors.end(), pos,
-        [](const CheckFinding* f, std::size_t p) { return f->finding.place.offset < p; });
-    auto last = first;
-    while (last != errors.end() && (*last)->finding.place.offset == pos) ++last;
-    return std::make_pair(first, last);
-  };
-
-  Trail trail;
   class Discard final : public tmpl::Sink {
    public:
     base::Status write(std::string_view) override { return {}; }
     base::Status flush() override { return {}; }
   } sink;
-  const base::Status rendered = render_observed(loaded.value(), data, sink, limits, trail);
-
-  // The frames the rendering went through, as far as they can be followed:
-  // a call is seen where it is made, a return only by where the next
-  // element stands, which tells it apart unless the body is already running.
-  const Owners owners(checked);
-  struct Frame {
-    std::uint32_t body;
-    std::uint32_t pass;
-  };
-  std::vector<Frame> frames{{report.passes.front().body, 0}};
-  bool lost = false;
-  std::optional<std::size_t> pending_call;
-  std::vector<std::size_t> positions = std::move(trail.positions);
+  Follower follower(checked, report);
+  const base::Status rendered = render_observed(loaded.value(), data, sink, limits, follower);
+  if (follower.lost()) ++figures.lost;
   std::optional<Failure> failure;
   if (!rendered.ok()) {
     ++figures.failed;
     failure = failure_of(name, text, rendered.error().text);
-    // The failing element's instructions may have begun before other
-    // elements within it ran ((pipeline).Field, a method and its
-    // arguments): none of those at its place counts as reached and passed.
-    if (failure) {
-      positions.erase(std::remove(positions.begin(), positions.end(), failure->offset),
-                      positions.end());
-    }
   }
-  auto call_at = [&](std::size_t pos) -> std::optional<std::size_t> {
-    auto it = std::find(checked.call_pos.begin(), checked.call_pos.end(), pos);
-    if (it == checked.call_pos.end()) return std::nullopt;
-    return static_cast<std::size_t>(it - checked.call_pos.begin());
-  };
-  auto follow = [&](std::size_t pos) {
-    const std::uint32_t owner = owners.at(pos);
-    if (pending_call && !lost) {
-      const std::size_t call = *pending_call;
-      auto kept = checked.kept.find(checked.names[call]);
-      if (kept != checked.kept.end() && checked.bodies[kept->second].has_statements) {
-        std::uint32_t callee = kNoIndex;
-        if (frames.back().pass != kNoIndex) {
-          for (const auto& [at, pass] : report.passes[frames.back().pass].calls) {
-            if (at == checked.call_pos[call]) callee = pass;
-          }
-        }
-        for (const Frame& frame : frames) lost = lost || frame.body == kept->second;
-        frames.push_back(Frame{kept->second, callee});
-      }
-    }
-    pending_call.reset();
-    if (!lost) {
-      while (frames.size() > 1 && frames.back().body != owner) frames.pop_back();
-      if (frames.back().body != owner) lost = true;
-    }
-    if (call_at(pos)) pending_call = call_at(pos);
-  };
-
-  for (const std::size_t pos : positions) {
-    follow(pos);
-    const std::uint32_t pass = lost ? kNoIndex : frames.back().pass;
-    ++figures.reached;
-    if (pass != kNoIndex && frames.size() > 1) ++figures.in_sub_templates;
-    auto [first, last] = errors_at(pos);
-    for (auto it = first; it != last; ++it) {
-      if (holds_in(**it, pass)) {
-        std::fprintf(stderr, "an error of the checks at %zu was reached: %s\n", pos,
-                     (*it)->finding.message.c_str());
-        __builtin_trap();
-      }
-    }
+  // Soundness: no error where rendering went on. The failing element's
+  // instructions may have begun before other elements within it ran
+  // ((pipeline).Field, a method and its arguments): none of those at its
+  // place counts as passed.
+  for (const auto& [pos, finding] : follower.violations()) {
+    if (failure && pos == failure->offset) continue;
+    std::fprintf(stderr, "an error of the checks at %zu was reached: %s\n", pos,
+                 finding->finding.message.c_str());
+    __builtin_trap();
   }
-  if (lost) ++figures.lost;
+  if (!failure || !failure->check) return;
 
-  if (!failure || !failure->check || trail.full) return;
+  // Completeness: a failure of a covered kind where the checks said
+  // rendering may fail, and with their description where they said it
+  // fails (in the frame's pass).
   ++figures.covered;
   auto may = report.may_fail.find(static_cast<std::uint32_t>(failure->offset));
   std::uint32_t bits = check_bit(*failure->check);
@@ -327,13 +348,12 @@ void check_agreement(std::string_view name, std::string_view text, const tmpl::R
                  failure->description.c_str());
     __builtin_trap();
   }
-  follow(failure->offset);
-  const std::uint32_t pass = lost ? kNoIndex : frames.back().pass;
-  auto [first, last] = errors_at(failure->offset);
-  for (auto it = first; it != last; ++it) {
-    if (!holds_in(**it, pass)) continue;
+  bool at_error = false;
+  for (const CheckFinding* finding : follower.errors_at(failure->offset)) {
+    if (!holds_in(*finding, follower.pass())) continue;
+    at_error = true;
     ++figures.at_errors;
-    const std::string& said = (*it)->finding.message;
+    const std::string& said = finding->finding.message;
     const bool same =
         failure->check == Check::Range && said.find(" a value of type ") != std::string::npos
             ? starts(failure->description, "range can't iterate over ")
@@ -344,4 +364,5 @@ void check_agreement(std::string_view name, std::string_view text, const tmpl::R
       __builtin_trap();
     }
   }
+  if (!at_error) ++figures.only_maybe[static_cast<std::size_t>(*failure->check)];
 }

@@ -11,6 +11,9 @@
 namespace tmpl::detail {
 namespace {
 
+// printf's output is looked at up to here for its markers.
+constexpr std::size_t kPrintfSampleBytes = std::size_t{64} << 10;
+
 constexpr std::array<Kind, 8> kKinds = {Kind::Absent, Kind::Bool, Kind::Int,  Kind::Byte,
                                         Kind::Float,  Kind::Text, Kind::List, Kind::Record};
 
@@ -362,7 +365,7 @@ std::optional<Value> sample_value(const Shape& part, int depth) {
     case Kind::Float:
       return Value::real(part.float_value.value_or(0));
     case Kind::Text:
-      return Value::text(part.text_value.value_or(std::string()));
+      return Value::text(part.text_value.value_or(std::string_view()));
     case Kind::List: {
       const std::optional<std::string> name = part.type_name(Kind::List);
       if (!name) return std::nullopt;
@@ -448,16 +451,19 @@ std::string printf_fault(std::span<const Shape> args) {
   }
   // A '!' of the format itself, after a "%%", would read as a marker:
   // formatted as '?', it still makes the same directives.
-  std::string format = *args[0].text_value;
+  std::string format(*args[0].text_value);
   std::replace(format.begin(), format.end(), '!', '?');
-  std::string out;
+  // Formatted within a bound, as widths may ask for a megabyte each: a
+  // marker past it goes unseen.
+  TextBuilder out(nullptr, kPrintfSampleBytes, nullptr);
   format_printf(out, format, values);
-  const std::size_t marker = out.find("%!");
-  if (marker == std::string::npos) return {};
+  const std::string_view formatted = out.view();
+  const std::size_t marker = formatted.find("%!");
+  if (marker == std::string_view::npos) return {};
   constexpr std::size_t kShown = 60;
-  const std::size_t close = out.find(')', marker);
-  const std::size_t end = close == std::string::npos ? out.size() : close + 1;
-  return out.substr(marker, std::min(end - marker, kShown));
+  const std::size_t close = formatted.find(')', marker);
+  const std::size_t end = close == std::string_view::npos ? formatted.size() : close + 1;
+  return std::string(formatted.substr(marker, std::min(end - marker, kShown)));
 }
 
 }  // namespace tmpl::detail

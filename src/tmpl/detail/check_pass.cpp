@@ -647,7 +647,8 @@ Shape CheckPass::value_of(const CheckOperand& operand) {
     }
     case Operand::Type::String: {
       Shape shape = Shape::of(Kind::Text);
-      shape.text_value = tmpl_.strings.substr(operand.text_at, operand.text_length);
+      shape.text_value =
+          std::string_view(tmpl_.strings).substr(operand.text_at, operand.text_length);
       return shape;
     }
     case Operand::Type::Variable: {

@@ -35,11 +35,12 @@ struct Shape {
   // always empty.
   const FieldType* origin = nullptr;
   const std::string* origin_name = nullptr;
-  // The value of a constant, for its kind.
+  // The value of a constant, for its kind (a text: in the checked
+  // template's strings, which outlive every shape).
   std::optional<std::int64_t> int_value;
   std::optional<bool> bool_value;
   std::optional<double> float_value;
-  std::optional<std::string> text_value;
+  std::optional<std::string_view> text_value;
 
   static Shape none() { return Shape{}; }
   static Shape unknown();
