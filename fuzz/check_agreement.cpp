@@ -24,13 +24,14 @@ using tmpl::detail::check_bit;
 struct Figures {
   std::uint64_t inputs = 0;
   std::uint64_t loaded = 0;
-  std::uint64_t failed = 0;            // renderings that failed
-  std::uint64_t covered = 0;           // ... of a kind the checks cover
-  std::uint64_t at_errors = 0;         // ... where the checks gave an error
-  std::uint64_t reached = 0;           // elements reached, checked against errors
-  std::uint64_t in_sub_templates = 0;  // ... in a frame whose pass was known
-  std::uint64_t lost = 0;              // renderings whose frames could not be followed
-  std::uint64_t errors = 0;            // error findings
+  std::uint64_t failed = 0;             // renderings that failed
+  std::uint64_t covered = 0;            // ... of a kind the checks cover
+  std::uint64_t at_errors = 0;          // ... where the checks gave an error
+  std::uint64_t reached = 0;            // elements reached, checked against errors
+  std::uint64_t in_sub_templates = 0;   // ... in a frame whose pass was known
+  std::uint64_t lost = 0;               // renderings whose frames could not be followed
+  std::uint64_t lost_in_recursion = 0;  // ... as a body called itself
+  std::uint64_t errors = 0;             // error findings
   // Covered failures where the checks said only that rendering may fail, by check.
   std::uint64_t only_maybe[32] = {};
   ~Figures() { print(); }
@@ -46,6 +47,8 @@ struct Figures {
         static_cast<unsigned long long>(covered), static_cast<unsigned long long>(at_errors),
         static_cast<unsigned long long>(reached), static_cast<unsigned long long>(in_sub_templates),
         static_cast<unsigned long long>(lost));
+    std::fprintf(stderr, "  lost track in a recursion: %llu\n",
+                 static_cast<unsigned long long>(lost_in_recursion));
     for (std::size_t check = 0; check < 32; ++check) {
       if (only_maybe[check] == 0) continue;
       std::fprintf(stderr, "  covered failures found only as possible, %s: %llu\n",
@@ -231,6 +234,7 @@ class Follower final : public tmpl::detail::ElementObserver {
   // The pass of the frame running now; kNoIndex when it cannot be told.
   std::uint32_t pass() const { return lost_ ? tmpl::detail::kNoIndex : frames_.back().pass; }
   bool lost() const { return lost_; }
+  bool recursion() const { return recursion_; }
   // The errors at elements that were reached, and where.
   const std::vector<std::pair<std::size_t, const tmpl::detail::CheckFinding*>>& violations() const {
     return violations_;
@@ -272,7 +276,8 @@ class Follower final : public tmpl::detail::ElementObserver {
         if (at == checked_.call_pos[call]) callee = pass;
       }
     }
-    for (const Frame& frame : frames_) lost_ = lost_ || frame.body == kept->second;
+    for (const Frame& frame : frames_) recursion_ = recursion_ || frame.body == kept->second;
+    lost_ = lost_ || recursion_;
     frames_.push_back(Frame{kept->second, callee});
   }
 
@@ -283,6 +288,7 @@ class Follower final : public tmpl::detail::ElementObserver {
   std::unordered_map<std::size_t, std::size_t> calls_;  // call position -> call
   std::vector<Frame> frames_;
   bool lost_ = false;
+  bool recursion_ = false;
   std::optional<std::size_t> pending_call_;
   std::vector<std::pair<std::size_t, const tmpl::detail::CheckFinding*>> violations_;
 };
@@ -319,6 +325,10 @@ void check_agreement(std::string_view name, std::string_view text, const tmpl::R
   Follower follower(checked, report);
   const base::Status rendered = render_observed(loaded.value(), data, sink, limits, follower);
   if (follower.lost()) ++figures.lost;
+  if (follower.recursion()) ++figures.lost_in_recursion;
+  if (follower.lost() && !follower.recursion() && std::getenv("CHECK_AGREEMENT_LOST") != nullptr) {
+    std::fprintf(stderr, "lost track: %.*s\n", static_cast<int>(text.size()), text.data());
+  }
   std::optional<Failure> failure;
   if (!rendered.ok()) {
     ++figures.failed;
