@@ -480,7 +480,7 @@ void CheckPass::command_end() {
   }
   set_dead(command.dead, false);
   if (value.empty()) value = Shape::unknown();
-  pipe.value = std::move(value);
+  pipe.value = value;
   pipe.has_value = true;
   pipe.last_command = command.pos;
 }
@@ -963,8 +963,8 @@ void CheckPass::bind(std::uint32_t first_decl, std::uint32_t count, const Shape&
 // ---- slots and ways ----
 
 void CheckPass::set_slot(std::uint32_t slot, SlotState state) {
-  trail_.emplace_back(slot, std::move(slots_[slot]));
-  slots_[slot] = std::move(state);
+  trail_.emplace_back(slot, slots_[slot]);
+  slots_[slot] = state;
 }
 
 CheckPass::Capture CheckPass::capture(std::size_t mark, std::uint32_t below) {
@@ -981,7 +981,7 @@ CheckPass::Capture CheckPass::capture(std::size_t mark, std::uint32_t below) {
 
 void CheckPass::undo(std::size_t mark) {
   while (trail_.size() > mark) {
-    slots_[trail_.back().first] = std::move(trail_.back().second);
+    slots_[trail_.back().first] = trail_.back().second;
     trail_.pop_back();
   }
 }
@@ -1017,7 +1017,7 @@ void CheckPass::merge(const std::vector<Capture>& paths, bool with_base) {
       if (seen_[touched[i]] != epoch_) fold(i, slots_[touched[i]]);
     }
   }
-  for (std::size_t i = 0; i < touched.size(); ++i) set_slot(touched[i], std::move(joined[i]));
+  for (std::size_t i = 0; i < touched.size(); ++i) set_slot(touched[i], joined[i]);
 }
 
 CheckPass::SlotState CheckPass::join_states(const SlotState& a, const SlotState& b) {
