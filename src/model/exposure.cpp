@@ -134,7 +134,8 @@ base::Result<tmpl::Value> node_list(const std::vector<nodeData>& nodes) {
 }
 
 constexpr FieldTable<nodeData, 6> kNodeFields = {{
-    {"Idx", Shown::Integer, "the node's position in its list, counted from 1",
+    {"Idx", Shown::Integer,
+     "the position of the node's entry in sbc:network or srx:network, counted from 1",
      [](const nodeData& n) -> base::Result<tmpl::Value> { return tmpl::Value::integer(n.Idx); }},
     {"Hostname", Shown::Text,
      "the node's host name: sbc0- or sbc1-, psap:dns:name, a dot and DnsZoneDomain for an SBC "
@@ -145,10 +146,10 @@ constexpr FieldTable<nodeData, 6> kNodeFields = {{
     {"Ip4", Shown::Text, "the ip4 of the node's entry in sbc:network or srx:network, as written",
      [](const nodeData& n) { return text(n.Ip4); }},
     {"Ip6Nomask", Shown::Text,
-     "Ip6 up to its first \"/\", without the prefix length (SBC nodes; empty for SRX nodes)",
+     "the ip6 of the node's entry in sbc:network up to its first \"/\" (empty for SRX nodes)",
      [](const nodeData& n) { return text(n.Ip6Nomask); }},
     {"Ip4Nomask", Shown::Text,
-     "Ip4 up to its first \"/\", without the prefix length (SBC nodes; empty for SRX nodes)",
+     "the ip4 of the node's entry in sbc:network up to its first \"/\" (empty for SRX nodes)",
      [](const nodeData& n) { return text(n.Ip4Nomask); }},
 }};
 
@@ -167,7 +168,8 @@ constexpr FieldTable<psapData, 10> kPsapFields = {{
      [](const psapData& m) { return text(m.Client); }},
     {"SbcData", Shown::SbcNodes, "the two SBC nodes, from the first two entries of sbc:network",
      [](const psapData& m) { return node_list(m.SbcData); }},
-    {"SbcCurrent", Shown::Node, "the SBC node whose file is being rendered (one of SbcData)",
+    {"SbcCurrent", Shown::Node,
+     "the SBC node whose file is being rendered: one of SbcData, from sbc:network",
      [](const psapData& m) { return to_value(m.SbcCurrent); }},
     {"SrxData", Shown::SrxNodes, "the two SRX nodes, from the first two entries of srx:network",
      [](const psapData& m) { return node_list(m.SrxData); }},
