@@ -15,7 +15,11 @@
 // element, whatever the data: it stands where the rendering's error would,
 // with the same description ("can't evaluate field IP6 in type nodeData").
 // A construct the checks cannot follow (a value of unknown kind) gives no
-// error. A warning marks what renders but is almost surely wrong.
+// error. An element that the kinds at hand never let a rendering reach (an
+// arm whose condition cannot hold, the body of a range over nothing) is
+// checked all the same, for the mistakes that wait there for other data;
+// in a sub-template only when none of the kinds it is called with reaches
+// it. A warning marks what renders but is almost surely wrong.
 //
 // The checks, by name:
 //   errors
