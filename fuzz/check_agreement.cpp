@@ -207,6 +207,11 @@ bool holds_in(const tmpl::detail::CheckFinding& finding, std::uint32_t pass) {
 // only by where the next element stands, which tells it apart unless the
 // called body is running already), and each element reached where the
 // checks said that rendering fails in that frame's pass.
+//
+// An element is passed once the rendering goes on past it; where a
+// rendering fails, the elements of the failing action may have begun and
+// not ended ((pipeline).Field begins at its parenthesis, runs the pipeline,
+// then takes the field): those of its last run are not counted as passed.
 class Follower final : public tmpl::detail::ElementObserver {
  public:
   Follower(const tmpl::detail::CheckedTemplate& checked, const tmpl::detail::CheckReport& report)
@@ -219,26 +224,48 @@ class Follower final : public tmpl::detail::ElementObserver {
     }
     for (std::size_t i = 0; i < checked.call_pos.size(); ++i)
       calls_.emplace(checked.call_pos[i], i);
+    for (const tmpl::detail::CheckSpan& span : checked.spans) {
+      if (span.end > span.begin) spans_.emplace_back(span.begin, span.end);
+    }
+    std::sort(spans_.begin(), spans_.end());
   }
 
   void reached(std::size_t pos) override {
     follow(pos);
+    const std::size_t action = action_at(pos);
+    if (action != action_) {
+      action_ = action;
+      run_start_ = events_;
+    }
+    ++events_;
     ++figures.reached;
     if (pass() != tmpl::detail::kNoIndex && frames_.size() > 1) ++figures.in_sub_templates;
     auto [first, last] = errors_.equal_range(pos);
     for (auto it = first; it != last; ++it) {
-      if (holds_in(*it->second, pass())) violations_.emplace_back(pos, it->second);
+      if (holds_in(*it->second, pass()))
+        violations_.push_back(Violation{events_ - 1, pos, it->second});
     }
+  }
+
+  struct Violation {
+    std::size_t event;
+    std::size_t pos;
+    const tmpl::detail::CheckFinding* finding;
+  };
+  // The errors at elements that were reached and passed: for a rendering
+  // that failed, those before the last run of its failing action.
+  std::vector<Violation> violations(bool failed) const {
+    std::vector<Violation> passed;
+    for (const Violation& violation : violations_) {
+      if (!failed || violation.event < run_start_) passed.push_back(violation);
+    }
+    return passed;
   }
 
   // The pass of the frame running now; kNoIndex when it cannot be told.
   std::uint32_t pass() const { return lost_ ? tmpl::detail::kNoIndex : frames_.back().pass; }
   bool lost() const { return lost_; }
   bool recursion() const { return recursion_; }
-  // The errors at elements that were reached, and where.
-  const std::vector<std::pair<std::size_t, const tmpl::detail::CheckFinding*>>& violations() const {
-    return violations_;
-  }
   std::vector<const tmpl::detail::CheckFinding*> errors_at(std::size_t pos) const {
     std::vector<const tmpl::detail::CheckFinding*> found;
     auto [first, last] = errors_.equal_range(pos);
@@ -290,7 +317,21 @@ class Follower final : public tmpl::detail::ElementObserver {
   bool lost_ = false;
   bool recursion_ = false;
   std::optional<std::size_t> pending_call_;
-  std::vector<std::pair<std::size_t, const tmpl::detail::CheckFinding*>> violations_;
+  // The action (in spans_) that `pos` stands in, or spans_.size() for none.
+  std::size_t action_at(std::size_t pos) const {
+    auto after =
+        std::upper_bound(spans_.begin(), spans_.end(), std::make_pair(pos, ~std::size_t{0}));
+    if (after == spans_.begin()) return spans_.size();
+    const auto& span = *std::prev(after);
+    return pos < span.second ? static_cast<std::size_t>(std::prev(after) - spans_.begin())
+                             : spans_.size();
+  }
+
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // actions, by where they begin
+  std::size_t action_ = ~std::size_t{0};
+  std::size_t events_ = 0;
+  std::size_t run_start_ = 0;  // the first event of the latest run of one action
+  std::vector<Violation> violations_;
 };
 
 }  // namespace
@@ -334,14 +375,10 @@ void check_agreement(std::string_view name, std::string_view text, const tmpl::R
     ++figures.failed;
     failure = failure_of(name, text, rendered.error().text);
   }
-  // Soundness: no error where rendering went on. The failing element's
-  // instructions may have begun before other elements within it ran
-  // ((pipeline).Field, a method and its arguments): none of those at its
-  // place counts as passed.
-  for (const auto& [pos, finding] : follower.violations()) {
-    if (failure && pos == failure->offset) continue;
-    std::fprintf(stderr, "an error of the checks at %zu was reached: %s\n", pos,
-                 finding->finding.message.c_str());
+  // Soundness: no error where rendering went on.
+  for (const Follower::Violation& violation : follower.violations(!rendered.ok())) {
+    std::fprintf(stderr, "an error of the checks at %zu was reached: %s\n", violation.pos,
+                 violation.finding->finding.message.c_str());
     __builtin_trap();
   }
   if (!failure || !failure->check) return;
