@@ -445,8 +445,10 @@ void CheckPass::command_end() {
       }
       value = command.method_unknown ? Shape::unknown() : Shape::none();
       if (command.method != nullptr) {
+        // The call, and its check of the piped value, does not run on the
+        // ways that met an absent value.
         if (command.has_final) {
-          parameter_check(pipe.piped, command.method->params.back(), command.pos);
+          parameter_check(pipe.piped, command.method->params.back(), command.pos, command.may_skip);
         }
         value = join(value, method_result(*command.method));
       }
@@ -729,8 +731,10 @@ void CheckPass::method_argument(Command& command, const CheckOperand& operand) {
   report(operand.pos, Element::Kind::Token, verdict);
 }
 
-void CheckPass::parameter_check(const Shape& value, Kind param, std::uint32_t pos) {
+void CheckPass::parameter_check(const Shape& value, Kind param, std::uint32_t pos,
+                                bool may_be_skipped) {
   Verdict verdict;
+  if (may_be_skipped) verdict.ok();
   const std::string wanted(kind_name(param));
   for (const Kind kind : kKinds) {
     if (!value.may(kind)) continue;

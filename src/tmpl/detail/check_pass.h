@@ -179,7 +179,10 @@ class CheckPass {
                    std::uint32_t steps_length, std::uint32_t count, std::uint32_t pos);
   Shape value_of(const CheckOperand& operand);
   void method_argument(Command& command, const CheckOperand& operand);
-  void parameter_check(const Shape& value, Kind param, std::uint32_t pos);
+  // Whether `value` has the kind of a parameter of `param`, checked at
+  // `pos`; a check that may be skipped there also lets the way succeed.
+  void parameter_check(const Shape& value, Kind param, std::uint32_t pos,
+                       bool may_be_skipped = false);
   Shape builtin(Command& command);
   Chain chain(const Shape& from, std::uint32_t steps_at, std::uint32_t steps_length,
               std::uint32_t count, std::uint32_t pos, bool called, std::size_t given);

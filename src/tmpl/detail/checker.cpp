@@ -141,8 +141,10 @@ void Checker::print_chain(const Token& left_delim, const Operand& operand) {
 
 void Checker::open_construct(bool is_range) {
   Construct construct;
+  construct.body = bodies_.back();
   construct.is_range = is_range;
-  if (!constructs_.empty()) {
+  // A block's body runs as a call of its own: the loops around it are not its.
+  if (!constructs_.empty() && constructs_.back().body == construct.body) {
     const Construct& outer = constructs_.back();
     const bool outer_loops = outer.is_range && outer.in_body && !outer.in_else;
     construct.loop = outer_loops ? static_cast<std::uint32_t>(constructs_.size() - 1) : outer.loop;
@@ -314,7 +316,7 @@ void Checker::bind(const Pipe& pipe) {
 // assign taken as unknown from the start. The assignment of a range's own
 // variables (range $e = ...) runs at each of its passes.
 void Checker::assigned(std::uint32_t link, bool by_range) {
-  if (constructs_.empty()) return;
+  if (constructs_.empty() || constructs_.back().body != bodies_.back()) return;
   Construct& top = constructs_.back();
   std::uint32_t loop = top.loop;
   if (by_range || (top.is_range && top.in_body && !top.in_else)) {

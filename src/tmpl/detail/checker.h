@@ -64,6 +64,7 @@ class Checker {
  private:
   // A construct being read.
   struct Construct {
+    std::uint32_t body = 0;  // the body it stands in
     bool is_range = false;
     bool in_body = false;  // range: its passes' body has begun
     bool in_else = false;

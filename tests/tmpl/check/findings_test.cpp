@@ -105,6 +105,8 @@ const NoErrorCase kNoErrors[] = {
      "{{with .SbcCurrent.Ip6Nomask}}{{.}}{{else}}{{.Client}}{{end}}"},
     {"a range over an absent value",
      "{{define \"e\"}}{{range .}}x{{end}}{{end}}{{template \"e\"}}"},
+    {"a method's piped value, where the receiver may be absent",
+     "{{define \"d\"}}{{\"x\" | .Inc}}{{end}}{{template \"d\" (and nil .)}}"},
     {"fields and methods of an absent dot",
      "{{define \"a\"}}{{.Foo.Bar}}{{.Inc \"x\"}}{{end}}{{template \"a\"}}"},
     {"Inc of the model in a loop over nodes",
