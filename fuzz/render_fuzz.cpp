@@ -1,12 +1,15 @@
 // Loading and rendering arbitrary text against a fixed model into memory:
 // any input ends in output or an error, and a rendering that tells an
 // observer of every element it reaches writes and fails the same, naming
-// only positions within the template.
+// only positions within the template. The static checks of the same text
+// agree with the load and the rendering (check_agreement.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "check_agreement.h"
+#include "model/model.h"
 #include "sample_model.h"
 #include "tmpl/detail/observed_render.h"
 #include "tmpl/template.h"
@@ -63,6 +66,7 @@ class BoundedObserver final : public tmpl::detail::ElementObserver {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const tmpl::Value model = sample_model();
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_agreement("fuzz.tmpl", text, model::psap_type(), model, small_limits());
   base::Result<tmpl::Template> loaded = tmpl::parse("fuzz.tmpl", text);
   if (!loaded.ok()) return 0;
   CountingSink sink;

@@ -6,7 +6,6 @@
 namespace model {
 namespace {
 
-constexpr std::size_t kNodesPerList = 2;
 // Every refusal begins so, followed by the key it is about and a blank.
 constexpr std::string_view kRefusalStart = "site data: ";
 

@@ -3,6 +3,7 @@
 // types `psapData` and `nodeData`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "tmpl/value.h"
 
 namespace model {
+
+// The nodes of each list the model keeps: the first entries of sbc:network
+// and of srx:network; a site data file with fewer is refused.
+inline constexpr std::size_t kNodesPerList = 2;
 
 // One node (SBC or SRX), fields in the order templates print them.
 struct nodeData {
@@ -50,10 +55,13 @@ std::string refused_key(const base::Error& refusal);
 
 // The model as the template engine reads it: a `psapData` record with the
 // method Inc, holding `nodeData` records.
-// Fields are exposed under their names above, in the same order; the error
-// case cannot arise with the model's own tables.
+// Fields are exposed under their names above, in the same order, each with
+// its kind; SbcData and SrxData hold kNodesPerList nodes. Fails when a value
+// does not have its field's kind (a list of another length), which a model
+// from derive() never does.
 base::Result<tmpl::Value> to_value(const psapData& model);
-// The record type of to_value(const psapData&): templates are checked against it.
+// The record type of to_value(const psapData&), with the kinds of its fields
+// and of Inc, and a line on what each holds: templates are checked against it.
 const tmpl::RecordType& psap_type();
 base::Result<tmpl::Value> to_value(const nodeData& node);
 

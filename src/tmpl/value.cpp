@@ -131,6 +131,23 @@ std::string_view kind_name(Kind kind) {
   return "value";
 }
 
+std::string type_name(const StaticKind& kind) {
+  switch (kind.kind) {
+    case Kind::Absent:
+      return "<nil>";
+    case Kind::Record:
+      return kind.record != nullptr ? kind.record->name : std::string(kind_name(Kind::Record));
+    case Kind::List:
+      if (kind.item == Kind::Record && kind.record != nullptr) return "[]" + kind.record->name;
+      if (kind.item == Kind::Absent || kind.item == Kind::Record || kind.item == Kind::List) {
+        return "[]interface {}";
+      }
+      return "[]" + std::string(kind_name(kind.item));
+    default:
+      return std::string(kind_name(kind.kind));
+  }
+}
+
 std::string Value::type_name() const {
   switch (kind_) {
     case Kind::Absent:

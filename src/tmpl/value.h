@@ -32,28 +32,68 @@ std::string_view kind_name(Kind kind);
 class Value;
 struct RecordType;
 
+// The kind of a value as it is known before any data is at hand: for a
+// record its type, for a list the kind of its items (and their type, when
+// they are records). The checks of check.h follow values by these.
+struct StaticKind {
+  Kind kind = Kind::Absent;
+  const RecordType* record = nullptr;  // Record: its type. List: its items' type, when records
+  Kind item = Kind::Absent;            // List: the kind of its items; Absent: not described
+  friend bool operator==(const StaticKind&, const StaticKind&) = default;
+};
+
+// How a value of `kind` is named in messages, as Value::type_name() names
+// it: bool, int, uint8, float64, string, the record type's name, []T for a
+// list of T ("[]interface {}" when its items are not described), <nil>.
+std::string type_name(const StaticKind& kind);
+
+// What is known of a field besides its name.
+struct FieldType {
+  StaticKind kind;
+  // List: the number of items that every value of the field holds; -1 for
+  // any number.
+  std::int64_t items = -1;
+  // Record, or list of records: fields of that record (of each item) that
+  // are always empty in this field's values.
+  std::vector<std::string> always_empty;
+  // One line for people: what the field holds and where it comes from.
+  std::string description;
+};
+
 // A method of a record type. `params` are the kinds of its parameters (Int
 // for a signed 64-bit integer, ...). `call` gets the receiver and exactly
 // params.size() arguments already converted to those kinds, and returns the
 // result or an error description (the engine adds the position prefix). The
-// Values it gets are valid during the call only.
+// Values it gets are valid during the call only. `result` is the kind of
+// what it returns when it succeeds.
 struct Method {
   std::string name;
   std::vector<Kind> params;
   std::function<base::Result<Value>(const Value& self, std::span<const Value> args)> call;
+  StaticKind result{};
+  std::string description{};  // one line for people
 };
 
 // The static description of a named record type: its name, its public
-// fields in order, and its methods.
+// fields in order, and its methods; and, for the checks, the kind of each
+// field (`field_types`, in the order of `fields`). A type whose fields are
+// not described (field_types empty, or not one per field) leaves the checks
+// to take any value for them.
 struct RecordType {
   std::string name;
   std::vector<std::string> fields;
   std::vector<Method> methods;
+  std::vector<FieldType> field_types{};
 
   // Index of the field named `wanted`, or -1.
   int field_index(std::string_view wanted) const;
   // The method named `wanted`, or nullptr.
   const Method* method(std::string_view wanted) const;
+  // What is known of field `index`, or nullptr when the fields are not described.
+  const FieldType* field_type(std::size_t index) const {
+    return field_types.size() == fields.size() && index < field_types.size() ? &field_types[index]
+                                                                             : nullptr;
+  }
 };
 
 struct RecordData {

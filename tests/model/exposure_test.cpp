@@ -77,5 +77,64 @@ TEST(Exposure, IncIsAMethodOfTheModel) {
             "template: t:1:2: executing \"t\" at <.Inc>: error calling Inc: Inc: integer overflow");
 }
 
+// The types that templates are checked against come from the same rows as
+// the values: every field has its kind and a line naming where it comes from.
+TEST(Exposure, TypesGiveEachFieldItsKind) {
+  const tmpl::RecordType& psap = psap_type();
+  ASSERT_EQ(psap.field_types.size(), psap.fields.size());
+  for (const tmpl::FieldType& field : psap.field_types) EXPECT_FALSE(field.description.empty());
+  auto field = [&](std::string_view name) {
+    const int index = psap.field_index(name);
+    EXPECT_GE(index, 0) << name;
+    return *psap.field_type(static_cast<std::size_t>(index));
+  };
+  EXPECT_EQ(tmpl::type_name(field("Client").kind), "string");
+  EXPECT_NE(field("PsapDnsShortName").description.find("psap:dns:name"), std::string::npos);
+  const tmpl::FieldType sbc = field("SbcData");
+  EXPECT_EQ(tmpl::type_name(sbc.kind), "[]nodeData");
+  EXPECT_EQ(sbc.items, 2);
+  EXPECT_TRUE(sbc.always_empty.empty());
+  const tmpl::FieldType srx = field("SrxData");
+  EXPECT_EQ(srx.items, 2);
+  EXPECT_EQ(srx.always_empty, (std::vector<std::string>{"Ip6Nomask", "Ip4Nomask"}));
+  const tmpl::FieldType current = field("SbcCurrent");
+  ASSERT_EQ(current.kind.kind, tmpl::Kind::Record);
+  const tmpl::RecordType& node = *current.kind.record;
+  EXPECT_EQ(node.name, "nodeData");
+  EXPECT_EQ(sbc.kind.record, &node);
+  ASSERT_EQ(node.field_types.size(), node.fields.size());
+  EXPECT_EQ(node.field_types[0].kind.kind, tmpl::Kind::Int);  // Idx
+  for (std::size_t i = 1; i < node.fields.size(); ++i) {
+    EXPECT_EQ(node.field_types[i].kind.kind, tmpl::Kind::Text) << node.fields[i];
+  }
+  const tmpl::Method* inc = psap.method("Inc");
+  ASSERT_NE(inc, nullptr);
+  EXPECT_EQ(inc->result.kind, tmpl::Kind::Int);
+  EXPECT_FALSE(inc->description.empty());
+}
+
+TEST(Exposure, ValuesHaveTheKindsOfTheirFields) {
+  base::Result<tmpl::Value> model = to_value(sample_model());
+  ASSERT_TRUE(model.ok());
+  const tmpl::RecordData& record = model.value().as_record();
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    const tmpl::FieldType& type = *record.type->field_type(i);
+    EXPECT_EQ(record.fields[i].kind(), type.kind.kind) << record.type->fields[i];
+    if (type.kind.kind == tmpl::Kind::List) {
+      EXPECT_EQ(record.fields[i].type_name(), tmpl::type_name(type.kind));
+      EXPECT_EQ(static_cast<std::int64_t>(record.fields[i].as_list().items.size()), type.items);
+    }
+  }
+}
+
+TEST(Exposure, RefusesAListOfAnotherLength) {
+  psapData three = sample_model();
+  three.SbcData.push_back(sample_node());
+  base::Result<tmpl::Value> model = to_value(three);
+  ASSERT_FALSE(model.ok());
+  EXPECT_EQ(model.error().text,
+            "record psapData: field SbcData does not hold what its type says ([]nodeData)");
+}
+
 }  // namespace
 }  // namespace model

@@ -254,6 +254,11 @@ std::optional<Builtin> find_builtin(std::string_view name) {
   return std::nullopt;
 }
 
+BuiltinArity builtin_arity(Builtin fn) {
+  const Arity arity = arity_of(fn);
+  return BuiltinArity{arity.count, arity.variadic};
+}
+
 std::string_view builtin_name(Builtin fn) {
   for (const BuiltinEntry& entry : kBuiltins) {
     if (entry.fn == fn) return entry.name;

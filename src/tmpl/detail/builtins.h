@@ -41,6 +41,14 @@ std::optional<Builtin> find_builtin(std::string_view name);
 // The name templates call `fn` by.
 std::string_view builtin_name(Builtin fn);
 
+// How many arguments `fn` takes: exactly `count`, or at least `count` when
+// `variadic`; apply_builtin() refuses any other number.
+struct BuiltinArity {
+  std::size_t count;
+  bool variadic;
+};
+BuiltinArity builtin_arity(Builtin fn);
+
 // The bounds of the rendering that calls a built-in, and what the call
 // built. A built-in that would pass a bound stops and says which one in
 // `failure`; its result is then meaningless.

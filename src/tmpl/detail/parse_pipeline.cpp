@@ -1,5 +1,6 @@
 // The parser's pipelines, their commands and operands, and the reading of
 // one element again for an error text.
+#include "tmpl/detail/checker.h"
 #include "tmpl/detail/compiler.h"
 #include "tmpl/detail/parser.h"
 #include "tmpl/detail/writer.h"
@@ -384,6 +385,7 @@ void Parser<Backend>::reread_action(std::size_t pos) {
   template void Parser<Backend>::reread_action(std::size_t);
 TMPL_PARSER_PIPELINES(Compiler)
 TMPL_PARSER_PIPELINES(Writer)
+TMPL_PARSER_PIPELINES(Checker)
 #undef TMPL_PARSER_PIPELINES
 
 }  // namespace tmpl::detail

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "tmpl/detail/checker.h"
 #include "tmpl/detail/compiler.h"
 #include "tmpl/detail/text_position.h"
 #include "tmpl/detail/writer.h"
@@ -34,6 +35,7 @@ std::string_view context_name(PipeContext context) {
 template <class Backend>
 bool Parser<Backend>::fail(std::size_t pos, std::string description) {
   if (!error_) {
+    failure_pos_ = pos;
     TextPosition where = locate(text_, pos);
     error_ = "template: " + std::string(name_) + ":" + std::to_string(where.line) + ": " +
              std::move(description);
@@ -427,5 +429,6 @@ bool Parser<Backend>::take_scanned_action(const Token& left_delim) {
 
 template class Parser<Compiler>;
 template class Parser<Writer>;
+template class Parser<Checker>;
 
 }  // namespace tmpl::detail

@@ -119,6 +119,9 @@ class Parser {
 
   // The byte offset reached so far.
   std::size_t position() const { return lexer_.position(); }
+  // Where the first failure was found: the byte offset of the token its
+  // error text names the line of (0 when nothing failed).
+  std::size_t failure_position() const { return failure_pos_; }
 
   void read_actions(ActionReading way) { action_reading_ = way; }
 
@@ -226,6 +229,7 @@ class Parser {
   std::array<Token, 4> pending_{};
   std::size_t pending_count_ = 0;
   std::optional<std::string> error_;
+  std::size_t failure_pos_ = 0;
   std::vector<Open> opens_;
   std::vector<PipeFrame> frames_;
   std::string literal_;  // the value of the last quoted text with escapes
