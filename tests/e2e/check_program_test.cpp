@@ -10,8 +10,6 @@
 #include <string>
 
 #include "harness.h"
-#include "model/model.h"
-#include "tmpl/check.h"
 
 namespace e2e {
 namespace {
@@ -21,13 +19,26 @@ const std::string kUsageHint = "Try 'psapgen-check --help' for more information.
 const std::string kFirstNode = "sbc0-psap1.acme.example.net";
 const std::string kSecondNode = "sbc1-psap1.acme.example.net";
 
+// `text` with its first `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+// The fixture template without what the checks warn of (it prints the
+// always empty Ip6Nomask of the SRX nodes), so that only what a case adds
+// is found.
+std::string clean_node_template() {
+  return replaced(fixture("node.tmpl"), " [{{.Ip6Nomask}}]", "");
+}
+
 // A scratch folder holding the fixture site (site.yaml) and template
 // (node.tmpl); psapgen-check runs in it, so that paths are given relative.
 class CheckProgram : public testing::Test {
  protected:
   void SetUp() override {
     scratch.write("site.yaml", fixture("site.yaml"));
-    scratch.write("node.tmpl", fixture("node.tmpl"));
+    scratch.write("node.tmpl", clean_node_template());
   }
   RunResult check(const std::vector<std::string>& args, const RunOptions& options = {}) const {
     return scratch.run_check(args, options);
@@ -61,10 +72,8 @@ TEST_F(CheckProgram, ATemplateThatDoesNotLoadGivesItsLoadFailure) {
   const RunResult result = check({"sub/bad.tmpl"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "");
-  // The line and the description are psapgen's own; the column is the checker's.
-  EXPECT_TRUE(result.out.starts_with("sub/bad.tmpl:2:")) << result.out;
-  EXPECT_TRUE(result.out.ends_with(": error: function \"nofunc\" not defined\n")) << result.out;
-  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+  // psapgen's line and description, at the column of the offending name.
+  EXPECT_EQ(result.out, "sub/bad.tmpl:2:3: error: function \"nofunc\" not defined\n");
 }
 
 TEST_F(CheckProgram, TemplatesAreReportedInTheOrderGiven) {
@@ -88,12 +97,6 @@ struct SiteCase {
 
 void PrintTo(const SiteCase& c, std::ostream* os) {
   *os << c.what;
-}
-
-// `text` with its first `from` replaced by `to`.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  text.replace(text.find(from), from.size(), to);
-  return text;
 }
 
 // The fixture site with `from` replaced by `to`.
@@ -193,7 +196,7 @@ const std::string kSbcLines =
 
 TEST_F(CheckProgram, AChangedTemplateGivesTheUnifiedDiffOfEachNodeFile) {
   write_tree("tree", "node.tmpl");
-  std::string changed = fixture("node.tmpl");
+  std::string changed = clean_node_template();
   changed.replace(changed.find("zone:"), 5, "domain:");
   scratch.write("changed.tmpl", changed);
   const RunResult result = check({"--site", "site.yaml", "--diff", "tree", "changed.tmpl"});
@@ -281,7 +284,7 @@ TEST_F(CheckProgram, JsonIsOneDocumentOfEveryFinding) {
   write_tree("tree", "node.tmpl");
   scratch.write("bad.tmpl", "{{end}}");
   scratch.write("short.yaml", site_with("  - ip6: fd00:10::12/64\n    ip4: 10.0.0.12/24\n", ""));
-  std::string changed = fixture("node.tmpl");
+  std::string changed = clean_node_template();
   changed.replace(changed.find("zone:"), 5, "domain:");
   scratch.write("changed.tmpl", changed);
   const std::vector<std::string> args = {"bad.tmpl", "changed.tmpl", "--site", "short.yaml",
@@ -384,7 +387,7 @@ TEST_F(CheckProgram, MemoryThatRunsOutAtAnyAllocation) {
     GTEST_SKIP() << "no preloaded allocator under sanitizers or a wrapper";
   }
   write_tree("tree", "node.tmpl");
-  scratch.write("changed.tmpl", fixture("node.tmpl") + "more\n");
+  scratch.write("changed.tmpl", clean_node_template() + "more\n");
   for (int from = 1; from < 2000; from += 7) {
     const RunResult result = check({"changed.tmpl", "--site", "site.yaml", "--diff", "tree"},
                                    {.cpu_seconds = 10,
@@ -400,24 +403,9 @@ TEST_F(CheckProgram, MemoryThatRunsOutAtAnyAllocation) {
 }
 
 // The typed checks of the templates find, in every branch and before any
-// rendering, what a rendering would fail on. They report only the load
-// failure for now; these cases wait for them and then run by themselves.
-bool typed_checks_report_fields() {
-  const auto found = tmpl::check_template("t", "{{.SbcCurrent.IP6}}", model::psap_type());
-  return found &&
-         std::any_of(found.value().begin(), found.value().end(), [](const tmpl::Finding& finding) {
-           return finding.severity == tmpl::Severity::Error && finding.check != "load";
-         });
-}
-
+// rendering, what a rendering would fail on.
 class TypedChecks : public CheckProgram {
  protected:
-  void SetUp() override {
-    if (!typed_checks_report_fields()) {
-      GTEST_SKIP() << "the template checks find no misspelt field yet";
-    }
-    CheckProgram::SetUp();
-  }
   // examples/sbc.yaml.tmpl with its first .SbcCurrent.Ip6 (line 14, column
   // 11 from 0) written .SbcCurrent.IP6, as the README shows.
   void write_misspelt_example() const {
@@ -469,7 +457,7 @@ TEST_F(TypedChecks, JsonNamesTheCheck) {
   EXPECT_EQ(result.status, 1);
   const nlohmann::json report = nlohmann::json::parse(result.out);
   ASSERT_FALSE(report.empty());
-  EXPECT_EQ(report[0]["check"], "unknown-field");
+  EXPECT_EQ(report[0]["check"], "field");
   EXPECT_EQ(report[0]["line"], 14);
   EXPECT_EQ(report[0]["column"], 12);
 }
