@@ -19,7 +19,7 @@ struct Note {
 };
 
 // The names of what found an entry besides the template checks (whose
-// names, such as "unknown-field" or "load", come from tmpl::Finding).
+// names, such as "field" or "load", come from tmpl::Finding).
 inline constexpr const char* kCheckRead = "read";           // a file cannot be read
 inline constexpr const char* kCheckSiteData = "site-data";  // decode problems, model refusals
 inline constexpr const char* kCheckRender = "render";       // a rendering failed

@@ -12,7 +12,7 @@ std::vector<Entry> sample_entries() {
   field.file = "sbc.tmpl";
   field.line = 14;
   field.column = 12;
-  field.check = "unknown-field";
+  field.check = "field";
   field.message = "can't evaluate field IP6 in type nodeData";
   field.notes = {{3, 5, "did you mean Ip6?"}};
   Entry unused;
@@ -20,7 +20,7 @@ std::vector<Entry> sample_entries() {
   unused.line = 2;
   unused.column = 1;
   unused.severity = tmpl::Severity::Warning;
-  unused.check = "unused-define";
+  unused.check = "unused-definition";
   unused.message = "template \"x\" is never called";
   Entry site;
   site.file = "sites/a.yaml";
@@ -61,7 +61,7 @@ TEST(JsonReport, OneArrayOfObjectsInOrder) {
   ASSERT_EQ(parsed.size(), 5U);
   EXPECT_EQ(parsed[0], nlohmann::json::parse(R"({
     "file": "sbc.tmpl", "line": 14, "column": 12, "severity": "error",
-    "check": "unknown-field", "message": "can't evaluate field IP6 in type nodeData",
+    "check": "field", "message": "can't evaluate field IP6 in type nodeData",
     "notes": [{"file": "sbc.tmpl", "line": 3, "column": 5, "message": "did you mean Ip6?"}]})"));
   EXPECT_EQ(parsed[1]["severity"], "warning");
   EXPECT_EQ(parsed[2]["line"], 7);

@@ -419,9 +419,13 @@ TEST_F(TypedChecks, AMisspeltFieldIsFoundWhereTheRenderingWouldFail) {
   write_misspelt_example();
   const RunResult result = check({"sbc.yaml.tmpl"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(result.out.starts_with(
-      "sbc.yaml.tmpl:14:12: error: can't evaluate field IP6 in type nodeData"))
-      << result.out;
+  const std::string expected =
+      "sbc.yaml.tmpl:14:12: error: can't evaluate field IP6 in type nodeData\n"
+      "sbc.yaml.tmpl:14:12: note: did you mean Ip6?\n";
+  EXPECT_EQ(result.out, expected);
+  // As the README shows it.
+  EXPECT_NE(whole_file(PSAPGEN_README).find("$ psapgen-check sbc.yaml.tmpl\n" + expected + "```"),
+            std::string::npos);
 }
 
 TEST_F(TypedChecks, AMistakeInABranchTheSiteSkipsIsFoundAllTheSame) {
