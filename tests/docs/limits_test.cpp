@@ -22,6 +22,7 @@
 #include "sitedata/tag_directives.h"
 #include "sitedata/unmarshal_failures.h"
 #include "sitedata/visit_budget.h"
+#include "tmpl/check.h"
 #include "tmpl/detail/compiler.h"
 #include "tmpl/detail/evaluator.h"
 #include "tmpl/detail/format.h"
@@ -188,6 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatedBound{"steps", std::to_string(tmpl::kDefaultMaxSteps) + " steps, "},
         StatedBound{"work", size_text(tmpl::kDefaultMaxWork) + " of work"},
         StatedBound{"memory", size_text(tmpl::kDefaultMaxMemory) + " of memory"},
+        StatedBound{"check passes",
+                    ".B Passes of a definition: " + std::to_string(tmpl::kMaxCheckPasses)},
+        StatedBound{"check passes in their text",
+                    "for\nup to " + std::to_string(tmpl::kMaxCheckPasses) + " kinds"},
         StatedBound{"diff lines",
                     ".B Lines compared in a diff: " + std::to_string(check::kMaxDiffLines)},
         StatedBound{"diff lines in their line",
