@@ -75,8 +75,8 @@ void CheckPass::note_action(std::uint32_t span, std::uint32_t visible) {
   std::vector<PassSink::Visible> variables;
   std::unordered_set<std::uint32_t> names;
   bool more = false;
-  const std::vector<CheckScopes::Entry>& entries = tmpl_.scopes.entries();
-  for (std::uint32_t at = visible; at != CheckScopes::kNone; at = entries[at].prev) {
+  const std::vector<VariableScopes::Entry>& entries = tmpl_.scopes.entries();
+  for (std::uint32_t at = visible; at != VariableScopes::kNone; at = entries[at].prev) {
     if (!names.insert(entries[at].name).second) continue;
     if (variables.size() == kMaxShownVariables) {
       more = true;

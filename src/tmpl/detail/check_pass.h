@@ -45,7 +45,7 @@ class PassSink {
   };
   // A visible variable as the analysis lists it.
   struct Visible {
-    std::uint32_t entry;  // in CheckScopes::entries()
+    std::uint32_t entry;  // in VariableScopes::entries()
     Shape shape;          // what it may hold (none: not set)
   };
 

@@ -18,9 +18,9 @@ Shape CheckPass::read_variable(std::uint32_t link, std::uint32_t pos, std::uint3
   Shape value;
   bool set = false;
   bool maybe = false;
-  const CheckScopes& scopes = tmpl_.scopes;
-  const std::vector<CheckScopes::Link>& links = scopes.links();
-  for (std::uint32_t at = link; at != CheckScopes::kNone && !set; at = scopes.value_next(at)) {
+  const VariableScopes& scopes = tmpl_.scopes;
+  const std::vector<ChainLink>& links = scopes.links();
+  for (std::uint32_t at = link; at != VariableScopes::kNone && !set; at = scopes.value_next(at)) {
     const SlotState& state = slots_[links[at].slot];
     if (state.defined == Defined::Unset) continue;
     value = join(value, state.shape);
@@ -47,9 +47,9 @@ void CheckPass::assign(const CheckDecl& decl, const Shape& value, bool report_it
   const std::string description =
       "undefined variable: " + std::string(text_at(decl.pos, decl.length));
   bool maybe = false;
-  const CheckScopes& scopes = tmpl_.scopes;
-  const std::vector<CheckScopes::Link>& links = scopes.links();
-  for (std::uint32_t at = decl.link; at != CheckScopes::kNone; at = scopes.value_next(at)) {
+  const VariableScopes& scopes = tmpl_.scopes;
+  const std::vector<ChainLink>& links = scopes.links();
+  for (std::uint32_t at = decl.link; at != VariableScopes::kNone; at = scopes.value_next(at)) {
     const std::uint32_t slot = links[at].slot;
     const SlotState state = slots_[slot];
     if (state.defined == Defined::Set) {
@@ -76,7 +76,7 @@ void CheckPass::bind(std::uint32_t first_decl, std::uint32_t count, const Shape&
     const CheckDecl& decl = tmpl_.decls[first_decl + i];
     if (decl.is_assign) {
       assign(decl, value, true);
-    } else if (decl.link != CheckScopes::kNone) {
+    } else if (decl.link != VariableScopes::kNone) {
       set_slot(slot_of(decl.link), SlotState{Defined::Set, value});
     }
   }

@@ -193,7 +193,7 @@ void CheckPass::range_body(const CheckStep& step) {
       const Shape& value = range.decl_count == 2 && i == 0 ? position : item;
       if (decls[i].is_assign) {
         assign(decls[i], value, false);
-      } else if (decls[i].link != CheckScopes::kNone) {
+      } else if (decls[i].link != VariableScopes::kNone) {
         set_slot(slot_of(decls[i].link), SlotState{Defined::Set, value});
       }
     }
