@@ -14,20 +14,17 @@ namespace {
 // printf's output is looked at up to here for its markers.
 constexpr std::size_t kPrintfSampleBytes = std::size_t{64} << 10;
 
-constexpr std::array<Kind, 8> kKinds = {Kind::Absent, Kind::Bool, Kind::Int,  Kind::Byte,
-                                        Kind::Float,  Kind::Text, Kind::List, Kind::Record};
-
 // The parts of `shape`, one per kind it may have.
 std::vector<Shape> parts(const Shape& shape) {
   std::vector<Shape> out;
-  for (const Kind kind : kKinds) {
+  for (const Kind kind : kKindsInOrder) {
     if (shape.may(kind)) out.push_back(shape.part(kind));
   }
   return out;
 }
 
 Kind kind_of(const Shape& part) {
-  for (const Kind kind : kKinds) {
+  for (const Kind kind : kKindsInOrder) {
     if (part.only(kind)) return kind;
   }
   return Kind::Absent;
@@ -443,7 +440,7 @@ std::string printf_fault(std::span<const Shape> args) {
   std::vector<Value> values;
   for (const Shape& arg : args.subspan(1)) {
     bool one_kind = false;
-    for (const Kind kind : kKinds) one_kind = one_kind || arg.only(kind);
+    for (const Kind kind : kKindsInOrder) one_kind = one_kind || arg.only(kind);
     if (!one_kind) return {};
     std::optional<Value> value = sample_value(arg, 0);
     if (!value) return {};

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "tmpl/detail/builtins.h"
-#include "tmpl/detail/check_scopes.h"
 #include "tmpl/detail/literal.h"
 #include "tmpl/detail/operand.h"
 #include "tmpl/detail/parser.h"
+#include "tmpl/detail/variable_scopes.h"
 
 namespace tmpl::detail {
 
@@ -68,8 +68,8 @@ struct CheckOperand {
   std::uint32_t steps_at = 0;
   std::uint32_t steps_length = 0;
   std::uint32_t step_count = 0;
-  std::uint32_t link = CheckScopes::kNone;  // Variable: the chain of its values (value_link())
-  std::uint32_t text_at = 0;                // String: its value in CheckedTemplate::strings
+  std::uint32_t link = VariableScopes::kNone;  // Variable: the chain of its values (value_link())
+  std::uint32_t text_at = 0;                   // String: its value in CheckedTemplate::strings
   std::uint32_t text_length = 0;
   NumberLiteral number;
 };
@@ -81,7 +81,7 @@ struct CheckDecl {
   bool is_assign = false;
   // :=, the variable's link; =, the chain of values of the name before this
   // pipeline (kNone: none of its declarations can hold a value).
-  std::uint32_t link = CheckScopes::kNone;
+  std::uint32_t link = VariableScopes::kNone;
 };
 
 // Where an action stands: [begin, end) from its "{{" to just past its "}}".
@@ -132,7 +132,7 @@ struct CheckedTemplate {
   std::vector<CheckVariable> variables;
   std::vector<bool> read;               // per link: some reference's chain holds it
   std::vector<std::uint32_t> link_pos;  // per link: where its declaration stands
-  CheckScopes scopes;
+  VariableScopes scopes;
   // The body that a call of each name runs.
   std::unordered_map<std::string, std::uint32_t> kept;
   bool loaded = false;

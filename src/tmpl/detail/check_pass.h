@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,7 @@ class PassSink {
   };
   // A visible variable as the analysis lists it.
   struct Visible {
-    std::uint32_t entry;  // in CheckScopes::entries()
+    std::uint32_t entry;  // in VariableScopes::entries()
     Shape shape;          // what it may hold (none: not set)
   };
 
@@ -153,27 +154,57 @@ class CheckPass {
     bool reaches_call = false;
   };
 
+  // A chain of names being walked: what the names so far gave, and what
+  // they found.
+  struct ChainWalk {
+    bool called = false;    // the last name is called with the command's arguments
+    std::size_t given = 0;  // the arguments it is called with
+    std::uint32_t pos = 0;  // where the chain's verdict is reported
+    Chain out{};
+    Verdict verdict{};
+    std::string suggestion{};
+    std::string hint{};
+  };
+
+  // The steps, each by its kind of event (check_pass.cpp).
   void step(const CheckStep& step);
   void note_action(std::uint32_t span, std::uint32_t visible);
 
-  // Statements.
-  void end_arm(Construct& branch);
+  // Statements (check_statements.cpp).
+  void action_begin(const CheckStep& step);
+  void action_end();
+  void construct_begin(const CheckStep& step);
+  void arm_begin(const CheckStep& step);
   void arm_body(bool is_with, bool followed);
+  void branch_else(const CheckStep& step);
+  void branch_end(const CheckStep& step);
+  void end_arm(Construct& branch);
   void range_pipeline(Pipe& pipe);
   void range_body(const CheckStep& step);
+  void range_else(const CheckStep& step);
+  void range_end(const CheckStep& step);
   void finish_construct(std::uint32_t span);
   std::uint32_t current_loop() const;
-  void loop_control();
+  void loop_control(const CheckStep& step);
+  void call_begin(const CheckStep& step);
   void call_end(std::uint8_t flag);
-  void action_end();
 
-  // Pipelines and commands.
+  // Pipelines, commands and their operands (check_commands.cpp).
+  void pipeline_begin(const CheckStep& step);
   void pipeline_end();
+  void command_begin(const CheckStep& step);
   void command_end();
+  // What the command gives, by how its first operand turned out.
+  Shape command_value(const Pipe& pipe, Command& command);
+  Shape simple_value(const Command& command);
+  Shape called_chain_value(const Pipe& pipe, Command& command);
+  Shape and_or_value(const Pipe& pipe, Command& command);
+  void operand(const CheckStep& step);
   void first_operand(const CheckOperand& operand);
   void argument(const CheckOperand& operand);
   void before_argument(Command& command);
   void take_argument(Command& command, const Shape& value, std::uint32_t pos);
+  void paren_begin(const CheckStep& step);
   void paren_end(const CheckStep& step);
   void start_chain(Command& command, const Shape& from, std::uint32_t steps_at,
                    std::uint32_t steps_length, std::uint32_t count, std::uint32_t pos);
@@ -184,17 +215,26 @@ class CheckPass {
   void parameter_check(const Shape& value, Kind param, std::uint32_t pos,
                        bool may_be_skipped = false);
   Shape builtin(Command& command);
+
+  // Chains of names (check_chain.cpp).
   Chain chain(const Shape& from, std::uint32_t steps_at, std::uint32_t steps_length,
               std::uint32_t count, std::uint32_t pos, bool called, std::size_t given);
-  std::string nearest_member(const RecordType& type, std::string_view name) const;
+  // One name read from each kind that `current` may have (but absent);
+  // `is_called` when the command's arguments are for it.
+  Shape read_name(ChainWalk& walk, const Shape& current, std::string_view name, bool is_called);
+  Shape read_member(ChainWalk& walk, const Shape& record, std::string_view name, bool is_called);
+  Shape read_method(ChainWalk& walk, const Method& method, bool is_called);
+  void missing_member(ChainWalk& walk, const RecordType& type, std::string_view name);
+  std::string dollar_hint(const RecordType& type, std::string_view name) const;
+  void warn_if_always_empty(const Shape& record, std::string_view name, std::uint32_t pos);
 
-  // Variables.
+  // Variables (check_slots.cpp).
   Shape read_variable(std::uint32_t link, std::uint32_t pos, std::uint32_t length, bool report);
   void assign(const CheckDecl& decl, const Shape& value, bool report);
   void bind(std::uint32_t first_decl, std::uint32_t count, const Shape& value);
   std::uint32_t slot_of(std::uint32_t link) const { return tmpl_.scopes.links()[link].slot; }
 
-  // The slots, and the ways through the body.
+  // The slots, and the ways through the body (check_slots.cpp).
   void set_slot(std::uint32_t slot, SlotState state);
   // The slots below `below` written since `mark`, as they are now.
   Capture capture(std::size_t mark, std::uint32_t below = kNoIndex);
@@ -204,6 +244,7 @@ class CheckPass {
   void merge(const std::vector<Capture>& paths, bool with_base);
   static SlotState join_states(const SlotState& a, const SlotState& b);
 
+  // Findings (check_pass.cpp).
   // What may fail at `pos`: gathered with what came before at the same
   // place in the same statement (a variable, then a chain of its names,
   // then the parameter that takes their value), and told once it ends.

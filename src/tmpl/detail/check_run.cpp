@@ -339,7 +339,7 @@ void CheckRun::gather_analysis() {
     report_.names.push_back(
         NameInfo{offset, seen.length, seen.receiver.to_static(), seen.yields.to_static()});
   }
-  const std::vector<CheckScopes::Entry>& entries = tmpl_.scopes.entries();
+  const std::vector<VariableScopes::Entry>& entries = tmpl_.scopes.entries();
   for (const auto& [span, seen] : actions_) {
     ActionInfo info;
     info.begin = tmpl_.spans[span].begin;

@@ -1,15 +1,11 @@
 #include "tmpl/detail/check_shape.h"
 
 #include <algorithm>
-#include <array>
 
 #include "tmpl/check.h"
 
 namespace tmpl::detail {
 namespace {
-
-constexpr std::array<Kind, 8> kKinds = {Kind::Absent, Kind::Bool, Kind::Int,  Kind::Byte,
-                                        Kind::Float,  Kind::Text, Kind::List, Kind::Record};
 
 template <typename T>
 std::optional<T> same_or_none(const std::optional<T>& a, bool a_has, const std::optional<T>& b,
@@ -66,6 +62,11 @@ Shape Shape::of_field(const RecordType& type, std::size_t index) {
   return shape;
 }
 
+Shape Shape::of_result(const Method& method) {
+  if (method.result.kind == Kind::Absent) return unknown();
+  return of_static(method.result);
+}
+
 Shape Shape::part(Kind kind) const {
   if (!may(kind)) return none();
   Shape shape = of(kind);
@@ -120,7 +121,7 @@ Shape Shape::item() const {
 
 Shape Shape::truthy() const {
   Shape shape;
-  for (const Kind kind : kKinds) {
+  for (const Kind kind : kKindsInOrder) {
     const Shape piece = part(kind);
     if (piece.empty()) continue;
     bool can_be_true = true;
@@ -153,7 +154,7 @@ Shape Shape::truthy() const {
 
 bool Shape::may_be_falsy() const {
   if (may(Kind::Absent)) return true;
-  for (const Kind kind : kKinds) {
+  for (const Kind kind : kKindsInOrder) {
     if (!may(kind)) continue;
     switch (kind) {
       case Kind::Bool:
@@ -196,7 +197,7 @@ std::optional<std::string> Shape::type_name(Kind kind) const {
         if (item_record == nullptr) return std::nullopt;
         return "[]" + item_record->name;
       }
-      for (const Kind each : kKinds) {
+      for (const Kind each : kKindsInOrder) {
         if (items_shape.kinds == kind_bit(each) && each != Kind::Absent && each != Kind::List) {
           return "[]" + std::string(kind_name(each));
         }
@@ -216,7 +217,7 @@ StaticKinds Shape::to_static() const {
     out.unknown = true;
     return out;
   }
-  for (const Kind kind : kKinds) {
+  for (const Kind kind : kKindsInOrder) {
     if (!may(kind)) continue;
     StaticKind one{kind};
     if (kind == Kind::Record) {
@@ -225,7 +226,7 @@ StaticKinds Shape::to_static() const {
     }
     if (kind == Kind::List) {
       const Shape items_shape = item();
-      for (const Kind each : kKinds) {
+      for (const Kind each : kKindsInOrder) {
         if (items_shape.kinds == kind_bit(each)) one.item = each;
       }
       if (one.item == Kind::Record) one.record = item_record;
@@ -281,7 +282,7 @@ std::string describe(const Shape& shape) {
   if (shape.is_unknown()) return "with a value of any type";
   std::string names;
   std::size_t count = 0;
-  for (const Kind kind : kKinds) {
+  for (const Kind kind : kKindsInOrder) {
     if (!shape.may(kind) || kind == Kind::Absent) continue;
     const std::optional<std::string> name = shape.type_name(kind);
     if (count++ > 0) names += " or ";

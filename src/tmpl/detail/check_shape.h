@@ -6,6 +6,7 @@
 // check can find fault with it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,12 @@ constexpr KindBits kind_bit(Kind kind) {
   return static_cast<KindBits>(1U << static_cast<unsigned>(kind));
 }
 inline constexpr KindBits kEveryKind = 0xFF;
+
+// Every kind, in the order in which the checks go through the parts of a
+// shape.
+inline constexpr std::array<Kind, 8> kKindsInOrder = {Kind::Absent, Kind::Bool,  Kind::Int,
+                                                      Kind::Byte,   Kind::Float, Kind::Text,
+                                                      Kind::List,   Kind::Record};
 
 struct Shape {
   KindBits kinds = 0;                       // none: no value gets here
@@ -50,6 +57,9 @@ struct Shape {
   // The shape of the values of field `index` of `type`; unknown when the
   // field is not described.
   static Shape of_field(const RecordType& type, std::size_t index);
+  // The shape of what `method` gives; unknown when its result is not
+  // described.
+  static Shape of_result(const Method& method);
 
   bool may(Kind kind) const { return (kinds & kind_bit(kind)) != 0; }
   bool only(Kind kind) const { return kinds == kind_bit(kind); }

@@ -54,6 +54,7 @@ void Checker::begin_body(std::uint32_t index) {
   bodies_.push_back(index);
   open_.push_back(Open{Open::Type::Body, index});
   scopes_.begin_body();
+  scopes_.declare("$");  // in slot 0
   note_link(out_.bodies[index].begin);
 }
 
@@ -190,7 +191,7 @@ void Checker::branch_else() {
 
 void Checker::branch_end() {
   const std::uint32_t span = next_span();
-  const CheckScopes::Slots slots = scopes_.leave_level();
+  const VariableScopes::Slots slots = scopes_.leave_level();
   add(CheckStep{CheckEvent::BranchEnd, 0, 0, slots.from, slots.to, span});
   close_construct();
 }
@@ -238,7 +239,7 @@ void Checker::range_end() {
   Construct& range = constructs_.back();
   keep_assigned(range);
   const std::uint32_t span = next_span();
-  const CheckScopes::Slots slots = scopes_.leave_level();
+  const VariableScopes::Slots slots = scopes_.leave_level();
   add(CheckStep{CheckEvent::RangeEnd, 0, 0, slots.from, slots.to, span});
   if (range.loop != kNoIndex) {
     Construct& outer = constructs_[range.loop];
@@ -275,7 +276,7 @@ void Checker::loop_control(const Token& left_delim, bool is_break) {
 }
 
 bool Checker::variable_visible(std::string_view name) const {
-  return scopes_.lookup(name) != CheckScopes::kNone;
+  return scopes_.lookup(name) != VariableScopes::kNone;
 }
 
 // ---- pipelines ----
@@ -325,8 +326,8 @@ void Checker::assigned(std::uint32_t link, bool by_range) {
   if (loop == kNoIndex) return;
   Construct& range = constructs_[loop];
   const bool before_body = !range.in_body;
-  const std::vector<CheckScopes::Link>& links = scopes_.links();
-  for (std::uint32_t at = link; at != CheckScopes::kNone; at = scopes_.value_next(at)) {
+  const std::vector<ChainLink>& links = scopes_.links();
+  for (std::uint32_t at = link; at != VariableScopes::kNone; at = scopes_.value_next(at)) {
     if (before_body || links[at].slot < range.body_first_slot) {
       range.assigned.push_back(links[at].slot);
     }
@@ -335,7 +336,7 @@ void Checker::assigned(std::uint32_t link, bool by_range) {
 
 void Checker::mark_read(std::uint32_t link) {
   if (out_.read.size() < scopes_.links().size()) out_.read.resize(scopes_.links().size(), false);
-  for (std::uint32_t at = link; at != CheckScopes::kNone; at = scopes_.value_next(at)) {
+  for (std::uint32_t at = link; at != VariableScopes::kNone; at = scopes_.value_next(at)) {
     if (out_.read[at]) break;  // and the rest of its chain, marked with it
     out_.read[at] = true;
   }

@@ -116,7 +116,7 @@ class Checker {
   std::uint32_t name_literal(std::size_t from) const;
 
   CheckedTemplate& out_;
-  CheckScopes& scopes_;
+  VariableScopes& scopes_;
   std::vector<std::uint32_t> bodies_;  // open bodies
   std::vector<Construct> constructs_;
   std::vector<Pipe> pipes_;

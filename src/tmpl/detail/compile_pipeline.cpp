@@ -138,9 +138,9 @@ void Compiler::emit_value(const Operand& operand) {
 }
 
 void Compiler::emit_load_var(std::size_t pos, std::string_view name) {
-  const std::uint32_t link = lookup(name);
-  if (link != kNone && links_[link].next == kNone) {
-    code_.emit<Op::LoadVarSlot>(pos32(pos), links_[link].slot);
+  const std::uint32_t link = scopes_.lookup(name);
+  if (link != kNone && scopes_.links()[link].next == kNone) {
+    code_.emit<Op::LoadVarSlot>(pos32(pos), scopes_.slot_of(link));
     return;
   }
   code_.emit<Op::LoadVar>(pos32(pos), link);
@@ -221,8 +221,8 @@ void Compiler::emit_bindings(const Declarations& decls) {
   for (std::size_t i = 0; i < decls.count; ++i) {
     const Token& variable = decls.variables[i];
     if (decls.is_assign) {
-      code_.emit<Op::AssignVar>(variable.pos, lookup(variable.text));
-      declare(variable.text);
+      code_.emit<Op::AssignVar>(variable.pos, scopes_.lookup(variable.text));
+      scopes_.declare_shadow(variable.text);
     } else {
       code_.emit<Op::BindSlot>(declare(variable.text));
     }

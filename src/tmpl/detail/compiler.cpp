@@ -1,6 +1,5 @@
 #include "tmpl/detail/compiler.h"
 
-#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -16,7 +15,7 @@ constexpr std::size_t kCodeBytesPerTextByte = 2;
 }  // namespace
 
 Compiler::Compiler(TemplateSet& set)
-    : set_(set), buffer_(set.code), code_(set.code), links_(set.links), pool_(set.pool) {
+    : set_(set), buffer_(set.code), code_(set.code), pool_(set.pool) {
   buffer_.reserve(set_.text.size() * kCodeBytesPerTextByte + 64);
 }
 
@@ -26,70 +25,11 @@ void Compiler::emit_unset(std::uint32_t from, std::uint32_t to) {
 
 // ---- variables and scopes ----
 
-std::uint32_t Compiler::name_id(std::string_view name) {
-  auto [it, added] = names_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
-  if (added) latest_.push_back(-1);
-  return it->second;
-}
-
-std::uint32_t Compiler::lookup(std::string_view name) const {
-  auto it = names_.find(name);
-  if (it == names_.end()) return kNone;
-  const std::int64_t latest = latest_[it->second];
-  if (latest < 0) return kNone;
-  const Declared& declared = declared_[static_cast<std::size_t>(latest)];
-  return declared.body == bodies_.back().id ? declared.link : kNone;
-}
+// The links go to the code as they are: both say kNone for no link.
+static_assert(VariableScopes::kNone == kNone);
 
 bool Compiler::variable_visible(std::string_view name) const {
-  return lookup(name) != kNone;
-}
-
-std::uint32_t Compiler::declare(std::string_view name) {
-  const std::uint32_t id = name_id(name);
-  const auto level = static_cast<std::uint32_t>(levels_.size() - 1);
-  const std::int64_t latest = latest_[id];
-  std::uint32_t hidden = kNone;
-  if (latest >= 0) {
-    const Declared& previous = declared_[static_cast<std::size_t>(latest)];
-    if (previous.body == body().id) {
-      if (previous.level == level) return links_[previous.link].slot;
-      hidden = previous.link;
-    }
-  }
-  const std::uint32_t slot = new_slot();
-  const auto link = static_cast<std::uint32_t>(links_.size());
-  links_.push_back(ChainLink{slot, hidden});
-  declared_.push_back(Declared{id, level, body().id, link, latest});
-  latest_[id] = static_cast<std::int64_t>(declared_.size() - 1);
-  return slot;
-}
-
-std::uint32_t Compiler::new_slot() {
-  Body& current = body();
-  const std::uint32_t slot = current.next_slot++;
-  current.slots = std::max(current.slots, current.next_slot);
-  levels_.back().high = std::max(levels_.back().high, current.next_slot);
-  return slot;
-}
-
-void Compiler::enter_level() {
-  const std::uint32_t first = body().next_slot;
-  levels_.push_back(Level{first, first, declared_.size()});
-}
-
-Compiler::Level Compiler::leave_level() {
-  const Level level = levels_.back();
-  while (declared_.size() > level.names_mark) {
-    latest_[declared_.back().name] = declared_.back().hides;
-    declared_.pop_back();
-  }
-  levels_.pop_back();
-  if (levels_.size() > body().first_level) {
-    levels_.back().high = std::max(levels_.back().high, level.high);
-  }
-  body().next_slot = level.first_slot;
-  return level;
+  return scopes_.lookup(name) != kNone;
 }
 
 // ---- definitions ----
@@ -99,11 +39,9 @@ void Compiler::begin_body(std::uint32_t skip_jump) {
   Body started;
   started.entry = code_.offset();
   started.skip_jump = skip_jump;
-  started.id = next_body_id_++;
-  started.first_level = levels_.size();
   bodies_.push_back(started);
-  enter_level();
-  body().dot = new_slot();
+  scopes_.begin_body();
+  body().dot = scopes_.new_slot();
   declare("$");
 }
 
@@ -118,11 +56,11 @@ void Compiler::define_begin(const Token&, const std::string&) {
 
 void Compiler::definition_end(const std::string& name, std::size_t pos, DefinitionChoice choice) {
   code_.emit<Op::Return>();
-  leave_level();
+  const std::uint32_t slots = scopes_.end_body();
   const Body done = bodies_.back();
   bodies_.pop_back();
   if (done.skip_jump != kNone) patch_here(done.skip_jump);
-  const Definition definition{name, done.entry, done.slots, static_cast<std::uint32_t>(pos)};
+  const Definition definition{name, done.entry, slots, static_cast<std::uint32_t>(pos)};
   switch (choice) {
     case DefinitionChoice::New:
       definitions_.emplace(name, static_cast<std::uint32_t>(set_.definitions.size()));
@@ -137,6 +75,7 @@ void Compiler::definition_end(const std::string& name, std::size_t pos, Definiti
 }
 
 void Compiler::finish() {
+  set_.links = scopes_.links();
   for (const CallSite& call : calls_) {
     auto it = definitions_.find(call.name);
     code_.patch_u32(call.operand, it == definitions_.end() ? kNone : it->second);
@@ -208,7 +147,7 @@ void Compiler::print_chain(const Token& left_delim, const Operand& operand) {
 
 void Compiler::branch_begin(const Token& left_delim, const Token&, bool) {
   emit_step(left_delim.pos);
-  enter_level();
+  scopes_.enter_level();
   Construct& branch = open_construct(false);
   branch.outer_dot = body().dot;
 }
@@ -222,7 +161,7 @@ void Compiler::arm_body(bool is_with) {
     body().dot = branch.outer_dot;
     return;
   }
-  if (branch.with_dot == kNone) branch.with_dot = new_slot();
+  if (branch.with_dot == kNone) branch.with_dot = scopes_.new_slot();
   branch.next_arm = code_.emit<Op::WithArm>(branch.with_dot, 0).field[1];
   body().dot = branch.with_dot;
 }
@@ -243,15 +182,15 @@ void Compiler::branch_end() {
   Construct& branch = constructs_.back();
   if (branch.next_arm != kNone) patch_here(branch.next_arm);
   for (std::uint32_t jump : branch.end_jumps) patch_here(jump);
-  const Level level = leave_level();
-  emit_unset(level.first_slot, level.high);
+  const VariableScopes::Slots slots = scopes_.leave_level();
+  emit_unset(slots.from, slots.to);
   body().dot = branch.outer_dot;
   constructs_.pop();
 }
 
 void Compiler::range_begin(const Token& left_delim, const Token&) {
   emit_step(left_delim.pos);
-  enter_level();
+  scopes_.enter_level();
   Construct& range = open_construct(true);
   range.outer_dot = body().dot;
   range.range_pos = static_cast<std::uint32_t>(left_delim.pos);
@@ -266,17 +205,17 @@ void Compiler::range_pipeline_end(const Pipe& pipe) {
   for (std::size_t i = 0; i < pipe.decls.count; ++i) {
     const Token& variable = pipe.decls.variables[i];
     if (pipe.decls.is_assign) {
-      range.decl_links[i] = lookup(variable.text);
+      range.decl_links[i] = scopes_.lookup(variable.text);
       code_.emit<Op::AssignVar>(variable.pos, range.decl_links[i]);
-      declare(variable.text);
+      scopes_.declare_shadow(variable.text);
     } else {
       range.decl_slots[i] = declare(variable.text);
       code_.emit<Op::BindSlot>(range.decl_slots[i]);
     }
   }
-  range.state = new_slot();
-  new_slot();  // the position of the next pass
-  range.range_dot = new_slot();
+  range.state = scopes_.new_slot();
+  scopes_.new_slot();  // the position of the next pass
+  range.range_dot = scopes_.new_slot();
   range.empty_jump = code_.emit<Op::RangeStart>(range.state, 0).field[1];
 }
 
@@ -297,14 +236,14 @@ void Compiler::range_body() {
     }
     code_.emit<Op::Pop>();
   }
-  range.body_first_slot = body().next_slot;
+  range.body_first_slot = scopes_.next_slot();
   body().dot = range.range_dot;
 }
 
 // Where a pass ends (normally or by {{continue}}) and where {{break}}
 // leaves: the pass's own variables go.
 void Compiler::emit_range_landings(Construct& range) {
-  const std::uint32_t high = levels_.back().high;
+  const std::uint32_t high = scopes_.level_high();
   for (std::uint32_t jump : range.continues) patch_here(jump);
   emit_unset(range.body_first_slot, high);
   code_.emit<Op::Jump>(range.next_at);
@@ -330,8 +269,8 @@ void Compiler::range_end() {
   patch_here(range.done_jump);
   for (std::uint32_t jump : range.done_jumps) patch_here(jump);
   if (range.empty_jump != kNone) patch_here(range.empty_jump);
-  const Level level = leave_level();
-  emit_unset(level.first_slot, level.high);
+  const VariableScopes::Slots slots = scopes_.leave_level();
+  emit_unset(slots.from, slots.to);
   body().dot = range.outer_dot;
   constructs_.pop();
 }

@@ -1,13 +1,9 @@
 // A parser backend that compiles a template into the code of its
 // TemplateSet as the parser reads it (see code.h for the instructions).
 //
-// Variables get slots at load time. Each scope level (a definition body, an
-// if or with with all its arms, a range) has at most one slot per name; a
-// reference to a name gets the chain of the slots of that name from the
-// innermost level out, and at run time reads the first one that holds a
-// value. That is the variable whose declaration last ran: a declaration that
-// did not run (in an arm not taken, after `and` stopped early) leaves its
-// slot empty, and slots are emptied when their construct ends.
+// Variables get slots at load time, by the scope rules of
+// variable_scopes.h: a reference reads the first slot of its chain that
+// holds a value.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +20,7 @@
 #include "tmpl/detail/parser.h"
 #include "tmpl/detail/recycled_stack.h"
 #include "tmpl/detail/template_set.h"
+#include "tmpl/detail/variable_scopes.h"
 
 namespace tmpl::detail {
 
@@ -87,32 +84,11 @@ class Compiler {
   void paren_end(std::string_view steps, std::size_t count);
 
  private:
-  // A definition body being compiled, and its slots.
+  // A definition body being compiled (its slots are in scopes_).
   struct Body {
     std::uint32_t entry = 0;
     std::uint32_t skip_jump = kNone;  // the Jump that leads the code around it (kNone: main)
-    std::uint32_t id = 0;
-    std::uint32_t next_slot = 0;
-    std::uint32_t slots = 0;
-    std::size_t first_level = 0;
-    std::uint32_t dot = 0;  // the slot that holds the dot where code is emitted
-  };
-
-  // A scope level: the slots from first_slot on are its own (and its nested
-  // levels'); `high` is one past the highest used.
-  struct Level {
-    std::uint32_t first_slot;
-    std::uint32_t high;
-    std::size_t names_mark;
-  };
-
-  // A declaration at some level.
-  struct Declared {
-    std::uint32_t name;
-    std::uint32_t level;
-    std::uint32_t body;
-    std::uint32_t link;
-    std::int64_t hides;  // the entry it hides in latest_, or -1
+    std::uint32_t dot = 0;            // the slot that holds the dot where code is emitted
   };
 
   // No range around: the enclosing loop of a construct outside every range.
@@ -249,26 +225,17 @@ class Compiler {
   std::uint32_t pooled(std::string_view text);
 
   // Variables and scopes.
-  std::uint32_t name_id(std::string_view name);
-  std::uint32_t lookup(std::string_view name) const;
-  std::uint32_t declare(std::string_view name);
-  std::uint32_t new_slot();
-  void enter_level();
-  Level leave_level();
+  // Declares `name` at the current level; gives its slot.
+  std::uint32_t declare(std::string_view name) { return scopes_.slot_of(scopes_.declare(name)); }
   Body& body() { return bodies_.back(); }
   void begin_body(std::uint32_t skip_jump);
 
   TemplateSet& set_;
   CodeBuffer& buffer_;
   CodeWriter code_;
-  std::vector<ChainLink>& links_;
   std::string& pool_;
   std::vector<Body> bodies_;
-  std::vector<Level> levels_;
-  std::vector<Declared> declared_;
-  std::vector<std::int64_t> latest_;  // per name: its newest declaration in declared_, or -1
-  std::unordered_map<std::string_view, std::uint32_t> names_;
-  std::uint32_t next_body_id_ = 0;
+  VariableScopes scopes_;  // their links go to the set when it is finished
   RecycledStack<Construct> constructs_;
   // The range that a break or continue at this point belongs to, or kNoLoop.
   std::size_t innermost_loop() const;

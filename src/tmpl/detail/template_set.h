@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tmpl/detail/chain_link.h"
 #include "tmpl/detail/code.h"
 
 namespace tmpl::detail {
@@ -18,15 +19,6 @@ struct Definition {
   std::uint32_t entry = 0;  // offset of its first instruction
   std::uint32_t slots = 0;  // variable slots of one call (slot 0: dot, slot 1: $)
   std::uint32_t pos = 0;    // where its {{define}} or {{block}} stands (0: the main one)
-};
-
-// A variable as a reference sees it: its slot, and the link to the variable
-// of the same name that it hides (kNone: none). The first slot in the chain
-// that holds a value at run time is the variable (a declaration that did not
-// run, in an {{if}} arm not taken, say, leaves its slot empty).
-struct ChainLink {
-  std::uint32_t slot;
-  std::uint32_t next;
 };
 
 struct TemplateSet {

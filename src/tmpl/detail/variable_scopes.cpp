@@ -1,29 +1,28 @@
-#include "tmpl/detail/check_scopes.h"
+#include "tmpl/detail/variable_scopes.h"
 
 #include <algorithm>
 
 namespace tmpl::detail {
 
-void CheckScopes::begin_body() {
+void VariableScopes::begin_body() {
   bodies_.push_back(Body{next_body_id_++});
   bodies_.back().first_level = levels_.size();
   enter_level();
-  declare("$");
 }
 
-std::uint32_t CheckScopes::end_body() {
+std::uint32_t VariableScopes::end_body() {
   leave_level();
   const std::uint32_t slots = bodies_.back().slots;
   bodies_.pop_back();
   return slots;
 }
 
-void CheckScopes::enter_level() {
+void VariableScopes::enter_level() {
   const Body& body = bodies_.back();
   levels_.push_back(Level{body.next_slot, body.next_slot, declared_.size(), body.head});
 }
 
-CheckScopes::Slots CheckScopes::leave_level() {
+VariableScopes::Slots VariableScopes::leave_level() {
   const Level level = levels_.back();
   while (declared_.size() > level.declared_mark) {
     latest_[declared_.back().name] = declared_.back().hides;
@@ -39,9 +38,8 @@ CheckScopes::Slots CheckScopes::leave_level() {
   return Slots{level.first_slot, level.high};
 }
 
-std::uint32_t CheckScopes::name_id(std::string_view name) {
-  auto [it, added] =
-      names_.try_emplace(std::string(name), static_cast<std::uint32_t>(names_.size()));
+std::uint32_t VariableScopes::name_id(std::string_view name) {
+  auto [it, added] = names_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
   if (added) {
     latest_.push_back(-1);
     name_texts_.emplace_back(name);
@@ -49,8 +47,8 @@ std::uint32_t CheckScopes::name_id(std::string_view name) {
   return it->second;
 }
 
-std::uint32_t CheckScopes::lookup(std::string_view name) const {
-  auto it = names_.find(std::string(name));
+std::uint32_t VariableScopes::lookup(std::string_view name) const {
+  auto it = names_.find(name);
   if (it == names_.end()) return kNone;
   const std::int64_t latest = latest_[it->second];
   if (latest < 0) return kNone;
@@ -58,15 +56,15 @@ std::uint32_t CheckScopes::lookup(std::string_view name) const {
   return declared.body == bodies_.back().id ? declared.link : kNone;
 }
 
-std::uint32_t CheckScopes::declare(std::string_view name) {
+std::uint32_t VariableScopes::declare(std::string_view name) {
   return declare(name, false);
 }
 
-void CheckScopes::declare_shadow(std::string_view name) {
+void VariableScopes::declare_shadow(std::string_view name) {
   declare(name, true);
 }
 
-std::uint32_t CheckScopes::declare(std::string_view name, bool shadow) {
+std::uint32_t VariableScopes::declare(std::string_view name, bool shadow) {
   const std::uint32_t id = name_id(name);
   const auto level = static_cast<std::uint32_t>(levels_.size() - 1);
   const std::int64_t latest = latest_[id];
@@ -83,7 +81,7 @@ std::uint32_t CheckScopes::declare(std::string_view name, bool shadow) {
   }
   const std::uint32_t slot = new_slot();
   const auto link = static_cast<std::uint32_t>(links_.size());
-  links_.push_back(Link{slot, hidden});
+  links_.push_back(ChainLink{slot, hidden});
   shadow_.push_back(shadow);
   value_next_.push_back(value_link(hidden));
   declared_.push_back(Declared{id, level, bodies_.back().id, link, latest});
@@ -94,7 +92,7 @@ std::uint32_t CheckScopes::declare(std::string_view name, bool shadow) {
   return link;
 }
 
-std::uint32_t CheckScopes::new_slot() {
+std::uint32_t VariableScopes::new_slot() {
   Body& body = bodies_.back();
   const std::uint32_t slot = body.next_slot++;
   body.slots = std::max(body.slots, body.next_slot);
