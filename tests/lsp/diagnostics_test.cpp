@@ -133,6 +133,7 @@ TEST(TemplateDiagnostics, FindingsOfTheChecksWithTheirCheckAndNotes) {
   EXPECT_EQ(found.value()[0].severity, Severity::Error);
   ASSERT_EQ(found.value()[0].notes.size(), 1U);
   EXPECT_EQ(found.value()[0].notes[0].message, "did you mean Ip6?");
+  EXPECT_EQ(found.value()[0].notes[0].range, found.value()[0].range);
   EXPECT_EQ(shown(text, found.value()[1]),
             "[43,53) .Ip6Nomask | always-empty: Ip6Nomask is always empty in the items of SrxData");
   EXPECT_EQ(found.value()[1].severity, Severity::Warning);
