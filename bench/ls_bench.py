@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """psapgen-ls as an editor sees it: how long after a change to a 50 KB
-template its diagnostics arrive, how long a completion takes, and how much
-memory the server holds with ten templates and a site file open.
+template its diagnostics arrive, how long a completion takes (of a keyword,
+and of a field in text that does not load), how long a hover with a field's
+values takes, and how much memory the server holds with ten templates and a
+site file open.
 
 Drives the real server over its pipes with the scripted client of the
 end-to-end tests; the times include the pipes and the client's own reading,
@@ -84,24 +86,51 @@ def main():
             client.diagnostics(uri, version)
             changes.append(time.perf_counter() - started)
 
-        # Completion at a command near the end of the template (the place is
-        # found by reading the text from its start).
+        # Completions near the end of the template, whose place is found by
+        # reading the text from its start: a keyword typed at a command (the
+        # server's own words), and the fields after ".SbcCurrent." typed into
+        # the text, which then does not load (the text is analysed with the
+        # action closed at the place).
         place = len(lines) - 3
-        client.change(uri, version + 1, [{"range": span(place, 0, place, 0), "text": "{{ pr }}"}])
+        client.change(uri, version + 1, [{"range": span(place, 0, place, 0),
+                                          "text": "{{ pr }}{{ .SbcCurrent."}])
         client.diagnostics(uri, version + 1)
-        completions = []
+        words, fields = [], []
         for _ in range(options.runs):
             started = time.perf_counter()
             client.call("textDocument/completion", at(uri, place, 5))
-            completions.append(time.perf_counter() - started)
+            words.append(time.perf_counter() - started)
+            started = time.perf_counter()
+            offered = client.call("textDocument/completion", at(uri, place, 23))
+            fields.append(time.perf_counter() - started)
+        if [item["label"] for item in offered][:2] != ["Idx", "Hostname"]:
+            raise SystemExit("no fields offered after .SbcCurrent.: %r" % offered)
+        client.change(uri, version + 2, [{"range": span(place, 0, place, 23), "text": ""}])
+        client.diagnostics(uri, version + 2)
+
+        # Hover on a field near the end, with the values of the example site
+        # file, which the client has open.
+        site = "file:///bench/site.yaml"
+        client.open(site, (ROOT / "examples" / "site.yaml").read_text(), "yaml")
+        client.diagnostics(site, 1)
+        field_line = max(n for n, line in enumerate(lines) if ".SbcCurrent.Hostname" in line)
+        field_at = lines[field_line].index(".SbcCurrent.Hostname") + 14
+        client.notify("workspace/didChangeConfiguration",
+                      {"settings": {"psapgen": {"site": "/bench/site.yaml"}}})
+        client.diagnostics(uri)  # each open document is checked again
+        client.diagnostics(site)
+        hovers = []
+        for _ in range(options.runs):
+            started = time.perf_counter()
+            shown = client.call("textDocument/hover", at(uri, field_line, field_at))
+            hovers.append(time.perf_counter() - started)
+        if "sbc1-bern-north" not in shown["contents"]["value"]:
+            raise SystemExit("no values in the hover: %r" % shown)
 
         for k in range(1, OPEN_TEMPLATES):
             other = "file:///bench/sbc%d.yaml.tmpl" % k
             client.open(other, text, "plaintext")
             client.diagnostics(other, 1)
-        site = "file:///bench/site.yaml"
-        client.open(site, (ROOT / "examples" / "site.yaml").read_text(), "yaml")
-        client.diagnostics(site, 1)
         held = memory(client.process.pid)
 
         client.shutdown()
@@ -110,17 +139,23 @@ def main():
         client.stop()
 
     change_ms = millis(changes)
-    completion_ms = millis(completions)
+    words_ms = millis(words)
+    fields_ms = millis(fields)
+    hover_ms = millis(hovers)
     print("psapgen-ls, %d runs each, template of %d bytes" % (options.runs, len(text)))
     print("  diagnostics after a change: median %.2f ms, p95 %.2f ms, max %.2f ms (target %.0f ms)"
           % (change_ms["median"], change_ms["p95"], change_ms["max"], TARGETS["diagnostics"]))
-    print("  completion:                 median %.2f ms, p95 %.2f ms, max %.2f ms (target %.0f ms)"
-          % (completion_ms["median"], completion_ms["p95"], completion_ms["max"],
-             TARGETS["completion"]))
+    for name, figures in (("completion of a keyword:   ", words_ms),
+                          ("completion of a field:     ", fields_ms)):
+        print("  %s median %.2f ms, p95 %.2f ms, max %.2f ms (target %.0f ms)"
+              % (name, figures["median"], figures["p95"], figures["max"], TARGETS["completion"]))
+    print("  hover with values:          median %.2f ms, p95 %.2f ms, max %.2f ms"
+          % (hover_ms["median"], hover_ms["p95"], hover_ms["max"]))
     print("  memory with %d templates and a site file open: resident %.1f MiB, peak %.1f MiB "
           "(target under %.0f MiB)" % (OPEN_TEMPLATES, held["VmRSS"], held["VmHWM"], TARGETS["rss"]))
-    met = (change_ms["p95"] < TARGETS["diagnostics"] and completion_ms["p95"] < TARGETS["completion"]
-           and held["VmHWM"] < TARGETS["rss"] and status == 0)
+    met = (change_ms["p95"] < TARGETS["diagnostics"] and words_ms["p95"] < TARGETS["completion"]
+           and fields_ms["p95"] < TARGETS["completion"] and held["VmHWM"] < TARGETS["rss"]
+           and status == 0)
     print("  all targets met" if met else "  A TARGET WAS MISSED")
     return 0 if met else 1
 

@@ -11,7 +11,7 @@
 #include "lsp/framing.h"
 #include "lsp/json_rpc.h"
 #include "lsp/server.h"
-#include "lsp/template_features.h"
+#include "lsp/template_analysis.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ class CheckedOutbox final : public lsp::Outbox {
 // `piece` gives in turn (0: all at once), and its exit status.
 std::vector<std::string> serve(std::string_view stream, std::size_t piece, int& status) {
   CheckedOutbox out;
-  lsp::NoTemplateAnalysis templates;
+  lsp::TemplateAnalysis templates;
   lsp::Server server(out, templates, "0");
   lsp::MessageReader reader;
   std::size_t size = piece;

@@ -11,7 +11,7 @@
 #include "base/standard_streams.h"
 #include "base/write.h"
 #include "lsp/session.h"
-#include "lsp/template_features.h"
+#include "lsp/template_analysis.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   std::set_terminate(end_unhandled);
   if (!base::prepare_standard_streams()) return 1;
   parse_options(argc, argv);
-  lsp::NoTemplateAnalysis templates;
+  lsp::TemplateAnalysis templates;
   try {
     return lsp::serve(0, 1, templates, PSAPGEN_VERSION);
   } catch (const std::bad_alloc&) {

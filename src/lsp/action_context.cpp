@@ -91,6 +91,8 @@ std::size_t ActionScan::quoted(std::size_t at, char quote) {
   const std::size_t end = std::min(at + 1, text_.size());
   if (offset_ > from && offset_ < end + (at >= text_.size() ? 1 : 0)) {
     context_.place = ActionContext::Place::Quoted;
+    context_.word = ByteRange{from, end};
+    context_.closed = at < text_.size() && text_[at] == quote;
     return std::string_view::npos;
   }
   context_.before.push_back({ActionToken::Kind::Literal, text_.substr(from, end - from)});

@@ -25,9 +25,12 @@ struct ActionContext {
   std::size_t action_begin = 0;  // Code, Comment, Quoted: the offset of the action's "{{"
   // Code: the word that the place is in or at the end of (empty at the
   // place when there is none), and how much of it lies before the place.
+  // Quoted: the quoted text from its opening quote, to its closing quote or
+  // the end of its line.
   ByteRange word;
+  bool closed = false;  // Quoted: the quoted text ends on its line
   std::size_t offset = 0;
-  std::vector<ActionToken> before;  // Code: the action's tokens before the word
+  std::vector<ActionToken> before;  // Code, Quoted: the action's tokens before the word
 };
 
 ActionContext read_action_context(std::string_view text, std::size_t offset);

@@ -19,7 +19,7 @@ struct DiagnosticNote {
 struct Diagnostic {
   ByteRange range;
   Severity severity = Severity::Error;
-  std::string code;  // the check that found it: "load", "decode", "model", ...
+  std::string code;  // the check that found it: "load", "field", "site-data", ...
   std::string message;
   std::vector<DiagnosticNote> notes;  // places in the same document that explain it
 };

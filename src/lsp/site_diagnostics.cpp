@@ -11,6 +11,9 @@
 namespace lsp {
 namespace {
 
+// The code of every site data diagnostic, the check's name in psapgen-check.
+constexpr const char* kSiteDataCode = "site-data";
+
 // The bytes of the line break at `at`, or 0.
 std::size_t break_length(std::string_view text, std::size_t at) {
   const std::string_view rest = text.substr(at);
@@ -57,14 +60,14 @@ std::vector<Diagnostic> diagnose(std::string_view text) {
   if (!site) {
     for (sitedata::DecodeProblem& problem : sitedata::decode_problems(site.error())) {
       diagnostics.push_back(
-          on_line(text, starts, problem.line, "decode", std::move(problem.message)));
+          on_line(text, starts, problem.line, kSiteDataCode, std::move(problem.message)));
     }
     return diagnostics;
   }
   base::Result<model::psapData> derived = model::derive(site.value());
   if (!derived) {
     const std::size_t line = refused_key_line(text, model::refused_key(derived.error()));
-    diagnostics.push_back(on_line(text, starts, line, "model", derived.error().text));
+    diagnostics.push_back(on_line(text, starts, line, kSiteDataCode, derived.error().text));
   }
   return diagnostics;
 }

@@ -15,7 +15,7 @@ namespace lsp {
 // A failure covers the text of its line, without the indentation; one that
 // names no line (or a key that is not in the file) covers the first line, one
 // past the last line the last.
-// Codes: "decode" for the decoder's failures, "model" for the refusal.
+// Code: "site-data", as psapgen-check names these problems.
 // Errors: out of memory.
 base::Result<std::vector<Diagnostic>> site_diagnostics(std::string_view text);
 

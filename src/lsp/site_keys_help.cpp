@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lsp/field_sources.h"
 #include "lsp/position.h"
 #include "lsp/site_outline.h"
 
@@ -98,8 +99,29 @@ std::optional<HoverText> site_hover(std::string_view text, std::size_t offset) {
   return std::nullopt;
 }
 
-std::string model_use(const sitedata::SiteKey& /*key*/) {
-  return {};
+std::string model_use(const sitedata::SiteKey& key) {
+  const std::vector<ModelField> fields = fields_naming(key);
+  if (fields.empty() && key.value == sitedata::KeyValue::Labels) {
+    std::string used;
+    for (const sitedata::SiteKey& label : sitedata::site_keys()) {
+      if (label.level != sitedata::KeyLevel::Labels || fields_naming(label).empty()) continue;
+      if (!used.empty()) used += ", ";
+      used += '`';
+      used += label.key;
+      used += '`';
+    }
+    if (!used.empty()) return "The render model takes " + used + " from it.";
+  }
+  if (fields.empty()) return "The render model does not hold it: templates cannot read it.";
+  const tmpl::RecordType* root = model_records().front();
+  std::string text = "In the render model:";
+  for (const ModelField& field : fields) {
+    const tmpl::FieldType& type = *field.record->field_type(field.index);
+    text += "\n- `." + field.record->fields[field.index] + "`";
+    if (field.record != root) text += " of each " + field.record->name;
+    text += " (" + tmpl::type_name(type.kind) + "): " + type.description;
+  }
+  return text;
 }
 
 }  // namespace lsp

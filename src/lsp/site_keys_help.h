@@ -21,8 +21,10 @@ std::vector<CompletionEntry> site_completions(std::string_view text, std::size_t
 // On a key that psapgen reads: where it is read and what its value is.
 std::optional<HoverText> site_hover(std::string_view text, std::size_t offset);
 
-// What a key becomes in the render model, in Markdown; empty while the
-// model's exposure table does not name the key each field comes from.
+// What a key becomes in the render model, in Markdown: the fields whose line
+// in the model's exposure table names it, each with its kind and that line;
+// for sbc:labels, the labels the model takes from it; for a key that no
+// field comes from, that templates cannot read it.
 std::string model_use(const sitedata::SiteKey& key);
 
 }  // namespace lsp

@@ -36,7 +36,10 @@ Diagnostic diagnostic_of(std::string_view text, const tmpl::Finding& finding) {
   d.code = finding.check;
   d.message = finding.message;
   for (const tmpl::FindingNote& note : finding.notes) {
-    d.notes.push_back(DiagnosticNote{range_of(text, note.place, 0), note.message});
+    // A note at the finding's own place (a suggestion) covers what it does.
+    const ByteRange range =
+        note.place.offset == finding.place.offset ? d.range : range_of(text, note.place, 0);
+    d.notes.push_back(DiagnosticNote{range, note.message});
   }
   return d;
 }

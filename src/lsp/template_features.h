@@ -2,7 +2,8 @@
 // fields and variables at the place, what a field holds for a site, where a
 // sub-template is defined, the definitions of a file. The server asks an
 // implementation of this interface for them, beside what it answers itself
-// (the language's own words); NoTemplateAnalysis answers nothing.
+// (the language's own words); TemplateAnalysis (template_analysis.h) is the
+// implementation from psapgen's static checks.
 #pragma once
 
 #include <optional>
@@ -42,15 +43,6 @@ class TemplateFeatures {
   virtual std::vector<TargetLocation> definition(const TemplateContext& at) = 0;
   // The definitions of the template.
   virtual std::vector<SymbolEntry> document_symbols(const TemplateContext& doc) = 0;
-};
-
-// The features while templates are not analysed: nothing is known.
-class NoTemplateAnalysis final : public TemplateFeatures {
- public:
-  std::vector<CompletionEntry> complete(const TemplateContext& /*at*/) override { return {}; }
-  std::optional<HoverText> hover(const TemplateContext& /*at*/) override { return std::nullopt; }
-  std::vector<TargetLocation> definition(const TemplateContext& /*at*/) override { return {}; }
-  std::vector<SymbolEntry> document_symbols(const TemplateContext& /*doc*/) override { return {}; }
 };
 
 }  // namespace lsp

@@ -14,10 +14,12 @@
 #include "check/line_diff.h"
 #include "check/unified_diff.h"
 #include "lsp/document_store.h"
+#include "lsp/field_hover.h"
 #include "lsp/framing.h"
 #include "lsp/glob.h"
 #include "lsp/json_scan.h"
 #include "lsp/protocol.h"
+#include "lsp/site_values.h"
 #include "sitedata/document_reader.h"
 #include "sitedata/tag_directives.h"
 #include "sitedata/unmarshal_failures.h"
@@ -280,7 +282,13 @@ INSTANTIATE_TEST_SUITE_P(
         StatedBound{"matched paths",
                     "A path longer than " + std::to_string(lsp::kMaxMatchedPathBytes) + " bytes"},
         StatedBound{"published diagnostics", ".B Diagnostics of one document: " +
-                                                 std::to_string(lsp::kMaxPublishedDiagnostics)}),
+                                                 std::to_string(lsp::kMaxPublishedDiagnostics)},
+        StatedBound{"site file for values",
+                    ".B Site data file for values: " + size_text(lsp::kMaxSiteFileBytes)},
+        StatedBound{"site file for values in its message",
+                    "site.yaml: larger than " + size_text(lsp::kMaxSiteFileBytes)},
+        StatedBound{"values in a hover", ".B Values in a hover: " +
+                                             std::to_string(lsp::kMaxShownValueBytes) + " bytes"}),
     case_name);
 
 // The engine's own bound on a template's size never shows: every file that

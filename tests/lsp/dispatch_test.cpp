@@ -178,7 +178,7 @@ TEST(Dispatch, IgnoresUnknownNotificationsAndResponses) {
 
 TEST(Dispatch, RefusedMessagesAreAnsweredOrShown) {
   Collected out;
-  NoTemplateAnalysis templates;
+  TemplateAnalysis templates;
   Server server(out, templates, "1");
   server.refused(Refusal::TooLarge, 9000000, R"({"jsonrpc":"2.0","id":"r-1","method":"x")");
   server.refused(Refusal::TooLarge, 9000000,

@@ -34,11 +34,11 @@ TEST(Documents, TemplateLoadFailureIsPublishedInTheAgreedEncoding) {
   utf16.initialize();
   EXPECT_EQ(
       first_diagnostic(utf16.open("file:///t/a.tmpl", "gotmpl", text)),
-      (Json{{"range", range(1, 0, 1, 14)}, {"message", "unclosed action"}, {"code", "load"}}));
+      (Json{{"range", range(1, 4, 1, 14)}, {"message", "unclosed action"}, {"code", "load"}}));
   ServerFixture utf8;
   utf8.initialize({{"general", {{"positionEncodings", {"utf-8"}}}}});
   EXPECT_EQ(first_diagnostic(utf8.open("file:///t/a.tmpl", "gotmpl", text))["range"],
-            range(1, 0, 1, 17));
+            range(1, 7, 1, 17));
 }
 
 TEST(Documents, PublishesOnOpenAndChangeAndClearsOnClose) {
@@ -66,7 +66,7 @@ TEST(Documents, SiteFilesAreYamlWithAPsapgenKey) {
   s.initialize();
   const Json site = published(s.open("file:///t/x.yml", "yaml", "psap:asn: 1\n"));
   ASSERT_EQ(site["diagnostics"].size(), 1U);
-  EXPECT_EQ(site["diagnostics"][0]["code"], "model");
+  EXPECT_EQ(site["diagnostics"][0]["code"], "site-data");
   EXPECT_TRUE(s.open("file:///t/other.yaml", "yaml", "name: x\n").empty());
   EXPECT_TRUE(s.open("file:///t/notes.txt", "plaintext", "psap:asn: 1\n").empty());
   // A YAML document becomes a site file when a key is typed, and stops being
@@ -174,7 +174,7 @@ TEST(Features, CompletionAndHoverInTemplatesAndSiteFiles) {
   EXPECT_EQ(hover[0]["result"], Json(nullptr));  // "zel:cl" is no key psapgen reads
   const std::vector<Json> word = s.request(6, "textDocument/hover", at("file:///t/a.tmpl", 0, 7));
   EXPECT_EQ(word[0]["result"]["range"], range(0, 6, 0, 12));
-  // What needs the analysis of templates answers nothing yet.
+  // A built-in function has no definition, a template without {{define}} no symbols.
   EXPECT_EQ(s.request(7, "textDocument/definition", at("file:///t/a.tmpl", 0, 7))[0]["result"],
             Json(nullptr));
   EXPECT_EQ(s.request(8, "textDocument/documentSymbol",

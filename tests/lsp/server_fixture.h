@@ -6,7 +6,7 @@
 
 #include "lsp/json_rpc.h"
 #include "lsp/server.h"
-#include "lsp/template_features.h"
+#include "lsp/template_analysis.h"
 
 namespace lsp {
 
@@ -51,7 +51,7 @@ class ServerFixture {
 
  private:
   Collected out_;
-  NoTemplateAnalysis templates_;
+  TemplateAnalysis templates_;
   Server server_;
 };
 

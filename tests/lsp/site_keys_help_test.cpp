@@ -82,24 +82,34 @@ TEST(SiteCompletion, WritesTheKeyWithItsColon) {
   EXPECT_EQ(site_completions(before_colon, 6).front().new_text, "psap:dns:name");
 }
 
-TEST(SiteHover, TellsWhereAKeyIsReadAndWhatItHolds) {
+TEST(SiteHover, TellsWhereAKeyIsReadWhatItHoldsAndWhatItBecomes) {
   const std::string text = "sbc:labels:\n  'zel:app:frr': yes\nsbc:network:\n  - ip6: a\n";
   const std::optional<HoverText> label = site_hover(text, 18);
   ASSERT_TRUE(label);
   EXPECT_EQ(label->range, (ByteRange{14, 27}));
   EXPECT_EQ(label->markdown,
             "**zel:app:frr**: a label in sbc:labels of the site data file; flag: true or false "
-            "(also yes/no, on/off, y/n).");
+            "(also yes/no, on/off, y/n).\n\n"
+            "The render model does not hold it: templates cannot read it.");
   const std::optional<HoverText> pair = site_hover(text, text.find("ip6"));
   ASSERT_TRUE(pair);
   EXPECT_EQ(pair->markdown,
             "**ip6**: a key of an address pair in sbc:network or srx:network of the site data "
-            "file; text.");
+            "file; text.\n\n"
+            "In the render model:\n"
+            "- `.Ip6` of each nodeData (string): the ip6 of the node's entry in sbc:network or "
+            "srx:network, as written\n"
+            "- `.Ip6Nomask` of each nodeData (string): the ip6 of the node's entry in sbc:network "
+            "up to its first \"/\" (empty for SRX nodes)");
   const std::optional<HoverText> list = site_hover(text, text.find("sbc:network"));
   ASSERT_TRUE(list);
-  EXPECT_EQ(list->markdown,
-            "**sbc:network**: a top-level key of the site data file; list of address pairs "
-            "(ip6, ip4); the model takes the first two.");
+  EXPECT_TRUE(list->markdown.starts_with(
+      "**sbc:network**: a top-level key of the site data file; list of address pairs "
+      "(ip6, ip4); the model takes the first two.\n\n"
+      "In the render model:\n"
+      "- `.SbcData` ([]nodeData): the two SBC nodes, from the first two entries of "
+      "sbc:network\n"))
+      << list->markdown;
 }
 
 TEST(SiteHover, NothingOnValuesOrKeysPsapgenDoesNotRead) {

@@ -53,7 +53,8 @@ std::string slot_name(Slot slot) {
   return "";
 }
 
-// "code command pr" : place, slot and the word typed so far.
+// "code command pr": place, slot and the word typed so far; "quoted ["x"]
+// closed": the quoted text and whether it ends.
 std::string where(const std::string& text_with_mark) {
   const Marked m = marked(text_with_mark);
   const ActionContext at = read_action_context(m.text, m.offset);
@@ -61,6 +62,10 @@ std::string where(const std::string& text_with_mark) {
   if (at.place == ActionContext::Place::Code) {
     out.append(" ").append(slot_name(slot_of(at))).append(" ");
     out.append(m.text, at.word.begin, at.offset - at.word.begin);
+  }
+  if (at.place == ActionContext::Place::Quoted) {
+    out.append(" [").append(m.text, at.word.begin, at.word.end - at.word.begin).append("]");
+    out.append(at.closed ? " closed" : " open");
   }
   return out;
 }
@@ -75,10 +80,12 @@ TEST(ActionContext, PlacesAndSlots) {
       {"{{.X}} {{ end }}@", "text"},
       {"{{/* a {{ @ */}}", "comment"},
       {"{{- /* a */ -}}{{@", "code start "},
-      {"{{ \"}} @", "quoted"},
-      {"{{ `a\n@` }}", "quoted"},
-      {"{{ '@' }}", "quoted"},
-      {"{{template \"@", "quoted"},
+      {"{{ \"}} @", "quoted [\"}} ] open"},
+      {"{{ `a\n@` }}", "quoted [`a\n`] closed"},
+      {"{{ '@' }}", "quoted [''] closed"},
+      {"{{template \"@", "quoted [\"] open"},
+      {"{{template \"p@e\\\"r\" .}}", "quoted [\"pe\\\"r\"] closed"},
+      {"{{template \"p@\n}}", "quoted [\"p\n] open"},
       {"{{ \"}}\" | pri@ }}", "code command pri"},
       {"{{ else @ }}", "code after else "},
       {"{{ else if le@", "code command le"},

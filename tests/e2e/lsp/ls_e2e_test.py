@@ -23,6 +23,7 @@ MAX_MESSAGE_BYTES = 8 << 20
 class Session(unittest.TestCase):
     """A test with one client, initialized unless `initialize` is False."""
 
+    maxDiff = None
     initialize = True
     capabilities = None
     options = None
@@ -170,7 +171,7 @@ class TemplateDiagnostics(Session):
         # "é" and "😀" are one and two UTF-16 code units.
         self.client.open(uri, "node: {{.SbcCurrent.Hostname}}\nhost: é😀 {{ .Client\n")
         self.assertEqual(self.client.diagnostics(uri, 1), [{
-            "range": span(1, 0, 1, 20),
+            "range": span(1, 10, 1, 20),
             "severity": 1,
             "source": "psapgen",
             "code": "load",
@@ -199,7 +200,7 @@ class TemplateDiagnosticsInUtf8(Session):
     def test_columns_count_bytes(self):
         uri = self.uri("a.tmpl")
         self.client.open(uri, "host: é😀 {{ .Client\n")
-        self.assertEqual(self.client.diagnostics(uri)[0]["range"], span(0, 0, 0, 23))
+        self.assertEqual(self.client.diagnostics(uri)[0]["range"], span(0, 13, 0, 23))
 
 
 class SiteDiagnostics(Session):
@@ -213,9 +214,9 @@ class SiteDiagnostics(Session):
                               "  - ip6: a\n"
                               "    ip6: b\n", "yaml")
         self.assertEqual(self.client.diagnostics(uri), [
-            {"range": span(2, 2, 2, 22), "severity": 1, "source": "psapgen", "code": "decode",
+            {"range": span(2, 2, 2, 22), "severity": 1, "source": "psapgen", "code": "site-data",
              "message": "cannot unmarshal !!str `maybe` into bool"},
-            {"range": span(5, 4, 5, 10), "severity": 1, "source": "psapgen", "code": "decode",
+            {"range": span(5, 4, 5, 10), "severity": 1, "source": "psapgen", "code": "site-data",
              "message": "mapping key \"ip6\" already defined at line 5"},
         ])
 
@@ -229,7 +230,7 @@ class SiteDiagnostics(Session):
         key_line = lines.index("sbc:network:")
         self.assertEqual(self.client.diagnostics(uri), [{
             "range": span(key_line, 0, key_line, 12), "severity": 1, "source": "psapgen",
-            "code": "model",
+            "code": "site-data",
             "message": "site data: sbc:network needs at least 2 entries, it has 1"}])
 
     def test_other_yaml_is_not_checked_until_it_holds_a_key(self):
@@ -275,7 +276,7 @@ class Hover(Session):
             "contents": {"kind": "markdown",
                          "value": "```\nlen x\n```\nThe length of a text (in bytes) or of a list."},
             "range": span(0, 3, 0, 6)})
-        self.assertIsNone(self.client.hover(uri, 0, 9))
+        self.assertIsNone(self.client.hover(uri, 0, 2))
 
     def test_site_key(self):
         uri = self.uri("site.yaml")
@@ -284,6 +285,161 @@ class Hover(Session):
         self.assertEqual(hover["range"], span(1, 2, 1, 12))
         self.assertTrue(hover["contents"]["value"].startswith(
             "**zel:client**: a label in sbc:labels"))
+
+
+def place_of(text, marker, after=0):
+    """The line and UTF-16 character of the first `marker` in `text`, plus
+    `after` characters (the texts here are ASCII)."""
+    before = text[:text.index(marker) + after]
+    return before.count("\n"), len(before) - (before.rfind("\n") + 1)
+
+
+class TemplateFeatures(Session):
+    """What the static checks give a template beside the example site data
+    file (site.yaml beside it is the site for values by default)."""
+
+    TEMPLATE = ('{{define "peer"}}{{.Hostname}} {{.Ip6}}{{end}}\n'
+                'host: {{.SbcCurrent.Hostname}}\n'
+                '{{range .SbcData}}{{template "peer" .}}\n{{end}}\n')
+
+    def setUp(self):
+        super().setUp()
+        self.site_text = (EXAMPLES / "site.yaml").read_text()
+        (self.root / "site.yaml").write_text(self.site_text)
+        self.template = self.uri("sbc.yaml.tmpl")
+        self.client.open(self.template, self.TEMPLATE)
+        self.assertEqual(self.client.diagnostics(self.template, 1), [])
+
+    def site_line(self, prefix):
+        return [n for n, line in enumerate(self.site_text.split("\n"))
+                if line.startswith(prefix)]
+
+    def test_misspelt_field_with_its_range_and_suggestion(self):
+        text = "host: {{.SbcCurrent.IP6}}\n"
+        self.client.change(self.template, 2, [{"text": text}])
+        self.assertEqual(self.client.diagnostics(self.template, 2), [{
+            "range": span(0, 8, 0, 23),
+            "severity": 1,
+            "source": "psapgen",
+            "code": "field",
+            "message": "can't evaluate field IP6 in type nodeData",
+            "relatedInformation": [{
+                "location": {"uri": self.template, "range": span(0, 8, 0, 23)},
+                "message": "did you mean Ip6?"}],
+        }])
+
+    def test_the_six_node_fields_inside_range(self):
+        line, character = place_of(self.TEMPLATE, "{{template")
+        self.client.change(self.template, 2, [{"range": span(line, character, line, character),
+                                               "text": "{{.}}"}])
+        self.client.diagnostics(self.template, 2)
+        items = self.client.completion(self.template, line, character + 3)
+        self.assertEqual([item["label"] for item in items],
+                         ["Idx", "Hostname", "Ip6", "Ip4", "Ip6Nomask", "Ip4Nomask"])
+        self.assertEqual(items[2], {
+            "label": "Ip6", "kind": 5, "detail": "string",
+            "documentation": {"kind": "markdown", "value":
+                              "the ip6 of the node's entry in sbc:network or srx:network, "
+                              "as written"},
+            "textEdit": {"range": span(line, character + 3, line, character + 3),
+                         "newText": "Ip6"}})
+
+    def test_completion_in_half_typed_text(self):
+        node_fields = ["Idx", "Hostname", "Ip6", "Ip4", "Ip6Nomask", "Ip4Nomask"]
+        # Typed at the end of the file: the action, the range and the file
+        # are still open.
+        end = self.TEMPLATE.count("\n")
+        self.client.change(self.template, 2, [{"range": span(end, 0, end, 0),
+                                               "text": "{{range .SrxData}}{{.SbcC"}])
+        self.client.change(self.template, 3, [{"range": span(end, 18, end, 25),
+                                               "text": "{{$.SbcCurrent."}])
+        self.assertNotEqual(self.client.diagnostics(self.template, 3), [])
+        self.assertEqual(self.client.completion_labels(self.template, end, 33), node_fields)
+        # Before later text, in a variable's chain.
+        self.client.change(self.template, 4, [{"range": span(1, 0, 1, 0),
+                                               "text": "{{$n := .SbcCurrent}}{{$n.\n"}])
+        self.assertEqual(self.client.completion_labels(self.template, 1, 26), node_fields)
+        # At the start of an action: the keywords, the built-in functions and
+        # the variables.
+        labels = self.client.completion_labels(self.template, 1, 23)
+        self.assertEqual((len(labels), labels[0], labels[-2:]), (31, "block", ["$n", "$"]))
+        self.client.change(self.template, 5, [{"range": span(1, 21, 1, 26),
+                                               "text": "{{template \""}])
+        self.assertEqual(self.client.completion_labels(self.template, 1, 33), ["peer"])
+
+    def test_hover_shows_the_value_for_both_nodes(self):
+        line, character = place_of(self.TEMPLATE, ".SbcCurrent.Hostname", 14)
+        self.assertEqual(self.client.hover(self.template, line, character), {
+            "contents": {"kind": "markdown", "value":
+                         "**.Hostname**: string, a field of nodeData\n\n"
+                         "the node's host name: sbc0- or sbc1-, psap:dns:name, a dot and "
+                         "DnsZoneDomain for an SBC node; srx1 or srx2 for an SRX node\n\n"
+                         "Values with site.yaml:\n"
+                         "- rendering for sbc0-bern-north.cantonbe.psap.example.ch: "
+                         "`sbc0-bern-north.cantonbe.psap.example.ch`\n"
+                         "- rendering for sbc1-bern-north.cantonbe.psap.example.ch: "
+                         "`sbc1-bern-north.cantonbe.psap.example.ch`"},
+            "range": span(line, 19, line, 28)})
+
+    def test_the_site_files_open_text_wins_over_the_file(self):
+        site = self.uri("site.yaml")
+        self.client.open(site, self.site_text.replace("bern-north", "thun"), "yaml")
+        self.assertEqual(self.client.diagnostics(site), [])
+        line, character = place_of(self.TEMPLATE, ".SbcCurrent.Hostname", 14)
+        value = self.client.hover(self.template, line, character)["contents"]["value"]
+        self.assertIn("- rendering for sbc1-thun.cantonbe.psap.example.ch: "
+                      "`sbc1-thun.cantonbe.psap.example.ch`", value)
+
+    def test_jump_to_the_define(self):
+        line, character = place_of(self.TEMPLATE, '"peer" .', 2)
+        self.assertEqual(self.client.definition(self.template, line, character), [
+            {"uri": self.template, "range": span(0, 9, 0, 15)}])
+
+    def test_definition_from_a_field_to_its_site_key(self):
+        site = self.uri("site.yaml")
+        line, character = place_of(self.TEMPLATE, ".SbcCurrent.Hostname", 14)
+        (key_line,) = self.site_line("psap:dns:name:")
+        self.assertEqual(self.client.definition(self.template, line, character), [
+            {"uri": site, "range": span(key_line, 0, key_line, 0)}])
+        # A node's address: the pairs of the nodes that the definition may be
+        # called with (the first two of both lists).
+        line, character = place_of(self.TEMPLATE, ".Ip6", 2)
+        pairs = self.site_line("  - ip6:") + self.site_line("    ip6:")
+        self.assertEqual(self.client.definition(self.template, line, character),
+                         [{"uri": site, "range": span(n, 0, n, 0)} for n in sorted(pairs)])
+
+    def test_document_symbols(self):
+        self.assertEqual(self.client.call("textDocument/documentSymbol",
+                                          {"textDocument": {"uri": self.template}}), [
+            {"name": "peer", "kind": 12, "range": span(0, 0, 0, 46),
+             "selectionRange": span(0, 9, 0, 15)}])
+
+    def test_a_site_key_tells_what_it_becomes(self):
+        site = self.uri("site.yaml")
+        self.client.open(site, self.site_text, "yaml")
+        (line,) = self.site_line("psap:asn:")
+        value = self.client.hover(site, line, 3)["contents"]["value"]
+        self.assertTrue(value.endswith(
+            "In the render model:\n- `.ASN` (string): psap:asn, the site's AS number"), value)
+
+
+class SiteForValuesSetting(Session):
+    """psapgen.site chooses the site data file for values, relative to the
+    workspace's root."""
+
+    options = {"psapgen": {"site": "sites/thun.yaml"}}
+
+    def test_values_come_from_the_set_file(self):
+        (self.root / "sites").mkdir()
+        text = (EXAMPLES / "site.yaml").read_text().replace("bern-north", "thun")
+        (self.root / "sites" / "thun.yaml").write_text(text)
+        template = self.uri("t.tmpl")
+        self.client.open(template, "{{.PsapDnsShortName}}")
+        hover = self.client.hover(template, 0, 4)["contents"]["value"]
+        self.assertTrue(hover.endswith(
+            "Values with thun.yaml:\n"
+            "- rendering for sbc0-thun.cantonbe.psap.example.ch: `thun`\n"
+            "- rendering for sbc1-thun.cantonbe.psap.example.ch: `thun`"), hover)
 
 
 @unittest.skipIf(os.environ.get("PSAPGEN_SANITIZED") == "1",
