@@ -7,6 +7,7 @@
 
 #include "tmpl/detail/compare.h"
 #include "tmpl/detail/escape.h"
+#include "tmpl/detail/failure_texts.h"
 #include "tmpl/detail/format.h"
 #include "tmpl/detail/printf.h"
 #include "tmpl/detail/value_access.h"
@@ -70,7 +71,7 @@ Arity arity_of(Builtin fn) {
 }
 
 base::Error call_error(Builtin fn, const std::string& description) {
-  return base::Error{"error calling " + std::string(builtin_name(fn)) + ": " + description};
+  return base::Error{failure_text::call_failure(builtin_name(fn), description)};
 }
 
 // A builder under the bounds of `context`.
@@ -116,11 +117,11 @@ base::Result<std::int64_t> position_of(const Value& index, std::int64_t last) {
       x = index.as_byte();
       break;
     case Kind::Absent:
-      return base::Error{"cannot index slice/array with nil"};
+      return base::Error{std::string(failure_text::kIndexWithNil)};
     default:
-      return base::Error{"cannot index slice/array with type " + index.type_name()};
+      return base::Error{failure_text::index_with_type(index.type_name())};
   }
-  if (x < 0 || x > last) return base::Error{"index out of range: " + std::to_string(x)};
+  if (x < 0 || x > last) return base::Error{failure_text::index_out_of_range(x)};
   return x;
 }
 
@@ -128,7 +129,7 @@ base::Result<Value> index_one(const Value& item, const Value& index) {
   std::int64_t length = 0;
   switch (item.kind()) {
     case Kind::Absent:
-      return base::Error{"index of untyped nil"};
+      return base::Error{std::string(failure_text::kIndexOfNil)};
     case Kind::Text:
       length = static_cast<std::int64_t>(item.as_text().size());
       break;
@@ -136,7 +137,7 @@ base::Result<Value> index_one(const Value& item, const Value& index) {
       length = static_cast<std::int64_t>(item.as_list().items.size());
       break;
     default:
-      return base::Error{"can't index item of type " + item.type_name()};
+      return base::Error{failure_text::index_item_of_type(item.type_name())};
   }
   base::Result<std::int64_t> x = position_of(index, length - 1);
   if (!x) return x.error();
@@ -147,7 +148,7 @@ base::Result<Value> index_one(const Value& item, const Value& index) {
 
 base::Result<Value> index_of(std::span<const Value> args) {
   Value item = args[0];
-  if (item.is_absent()) return base::Error{"index of untyped nil"};
+  if (item.is_absent()) return base::Error{std::string(failure_text::kIndexOfNil)};
   for (const Value& index : args.subspan(1)) {
     base::Result<Value> next = index_one(item, index);
     if (!next) return next;
@@ -159,18 +160,18 @@ base::Result<Value> index_of(std::span<const Value> args) {
 base::Result<Value> slice_of(std::span<const Value> args) {
   const Value& item = args[0];
   const std::span<const Value> indexes = args.subspan(1);
-  if (item.is_absent()) return base::Error{"slice of untyped nil"};
+  if (item.is_absent()) return base::Error{std::string(failure_text::kSliceOfNil)};
   if (indexes.size() > 3) {
     return base::Error{"too many slice indexes: " + std::to_string(indexes.size())};
   }
   std::int64_t length = 0;
   if (item.kind() == Kind::Text) {
-    if (indexes.size() == 3) return base::Error{"cannot 3-index slice a string"};
+    if (indexes.size() == 3) return base::Error{std::string(failure_text::kThreeIndexText)};
     length = static_cast<std::int64_t>(item.as_text().size());
   } else if (item.kind() == Kind::List) {
     length = static_cast<std::int64_t>(item.as_list().items.size());
   } else {
-    return base::Error{"can't slice item of type " + item.type_name()};
+    return base::Error{failure_text::slice_item_of_type(item.type_name())};
   }
   std::array<std::int64_t, 3> bounds{0, length, length};
   for (std::size_t i = 0; i < indexes.size(); ++i) {
@@ -180,8 +181,7 @@ base::Result<Value> slice_of(std::span<const Value> args) {
   }
   for (std::size_t i = 0; i + 1 < std::max<std::size_t>(indexes.size(), 2); ++i) {
     if (bounds[i] > bounds[i + 1]) {
-      return base::Error{"invalid slice index: " + std::to_string(bounds[i]) + " > " +
-                         std::to_string(bounds[i + 1])};
+      return base::Error{failure_text::invalid_slice_index(bounds[i], bounds[i + 1])};
     }
   }
   const auto from = static_cast<std::size_t>(bounds[0]);
@@ -197,17 +197,17 @@ base::Result<Value> length_of(const Value& item) {
     case Kind::List:
       return Value::integer(static_cast<std::int64_t>(item.as_list().items.size()));
     case Kind::Absent:
-      return base::Error{"len of nil pointer"};
+      return base::Error{std::string(failure_text::kLenOfNil)};
     default:
-      return base::Error{"len of type " + item.type_name()};
+      return base::Error{failure_text::len_of_type(item.type_name())};
   }
 }
 
 base::Result<Value> printf_of(std::span<const Value> args, BuiltinContext& context) {
   const Value& format = args[0];
-  if (format.is_absent()) return base::Error{"invalid value; expected string"};
+  if (format.is_absent()) return base::Error{failure_text::absent_for(Kind::Text)};
   if (format.kind() != Kind::Text) {
-    return base::Error{"wrong type for value; expected string; got " + format.type_name()};
+    return base::Error{failure_text::wrong_type_for(Kind::Text, format.type_name())};
   }
   TextBuilder out = builder_for(context);
   format_printf(out, format.as_text(), args.subspan(1));
@@ -311,9 +311,8 @@ base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args,
                                   BuiltinContext& context) {
   const Arity arity = arity_of(fn);
   if (args.size() < arity.count || (!arity.variadic && args.size() != arity.count)) {
-    return base::Error{"wrong number of args for " + std::string(builtin_name(fn)) + ": want " +
-                       (arity.variadic ? "at least " : "") + std::to_string(arity.count) + " got " +
-                       std::to_string(args.size())};
+    return base::Error{
+        failure_text::arg_count(builtin_name(fn), arity.count, args.size(), arity.variadic)};
   }
   switch (fn) {
     case Builtin::And:

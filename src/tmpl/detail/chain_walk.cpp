@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tmpl/detail/evaluator.h"
+#include "tmpl/detail/failure_texts.h"
 #include "tmpl/detail/value_access.h"
 
 namespace tmpl::detail {
@@ -214,7 +215,7 @@ bool Evaluator::call_method_now(Element at, const Value& receiver, const Method&
                                 std::span<const Value> args, Value& result) {
   base::Result<Value> called = method.call(receiver, args);
   if (!called) {
-    fail(at, "error calling " + method.name + ": " + called.error().text);
+    fail(at, failure_text::call_failure(method.name, called.error().text));
     return false;
   }
   result = std::move(called).value();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tmpl/detail/compare.h"
+#include "tmpl/detail/failure_texts.h"
 #include "tmpl/detail/printf.h"
 
 namespace tmpl::detail {
@@ -30,8 +32,9 @@ Kind kind_of(const Shape& part) {
   return Kind::Absent;
 }
 
+// What the failures of `fn` begin with: "error calling FN: ".
 std::string prefix(Builtin fn) {
-  return "error calling " + std::string(builtin_name(fn)) + ": ";
+  return failure_text::call_failure(builtin_name(fn), "");
 }
 
 // The number of items (a list) or bytes (a text constant), when known.
@@ -43,11 +46,12 @@ std::optional<std::int64_t> length_of(const Shape& part) {
   return std::nullopt;
 }
 
-// A failure that names the type of `part`.
-void fail_naming(Verdict& verdict, Check check, const std::string& text, const Shape& part) {
+// A failure, after `what`, that names the type of `part`.
+void fail_naming(Verdict& verdict, Check check, const std::string& what,
+                 std::string (*describe)(std::string_view type), const Shape& part) {
   const std::optional<std::string> name = part.type_name(kind_of(part));
   if (name) {
-    verdict.fail(check, text + *name);
+    verdict.fail(check, what + describe(*name));
   } else {
     verdict.fail_unnamed(check);
   }
@@ -64,9 +68,9 @@ Shape length_check(const Shape& item, Verdict& verdict) {
       length.int_value = length_of(part);
       result = join(result, length);
     } else if (kind == Kind::Absent) {
-      verdict.fail(Check::Len, what + "len of nil pointer");
+      verdict.fail(Check::Len, what + std::string(failure_text::kLenOfNil));
     } else {
-      fail_naming(verdict, Check::Len, what + "len of type ", part);
+      fail_naming(verdict, Check::Len, what, failure_text::len_of_type, part);
     }
   }
   return result;
@@ -82,16 +86,16 @@ bool position_check(const Shape& index, std::optional<std::int64_t> last, Check 
   for (const Shape& part : parts(index)) {
     const Kind kind = kind_of(part);
     if (kind == Kind::Absent) {
-      verdict.fail(check, what + "cannot index slice/array with nil");
+      verdict.fail(check, what + std::string(failure_text::kIndexWithNil));
       continue;
     }
     if (kind != Kind::Int && kind != Kind::Byte) {
-      fail_naming(verdict, check, what + "cannot index slice/array with type ", part);
+      fail_naming(verdict, check, what, failure_text::index_with_type, part);
       continue;
     }
     if (kind == Kind::Int && part.int_value.has_value() && index.only(Kind::Int)) {
       const std::int64_t x = *part.int_value;
-      const std::string out_of_range = what + "index out of range: " + std::to_string(x);
+      const std::string out_of_range = what + failure_text::index_out_of_range(x);
       if (x < 0 || (last && x > *last)) {
         verdict.fail(check, out_of_range);
         continue;
@@ -112,7 +116,8 @@ Shape index_check(std::span<const Shape> args, Verdict& verdict) {
   const std::string what = prefix(Builtin::Index);
   Shape item = args[0];
   if (args.size() == 1) {
-    if (item.may(Kind::Absent)) verdict.fail(Check::Index, what + "index of untyped nil");
+    if (item.may(Kind::Absent))
+      verdict.fail(Check::Index, what + std::string(failure_text::kIndexOfNil));
     if (!item.present().empty()) verdict.ok();
     return item.present();
   }
@@ -121,11 +126,11 @@ Shape index_check(std::span<const Shape> args, Verdict& verdict) {
     for (const Shape& part : parts(item)) {
       const Kind kind = kind_of(part);
       if (kind == Kind::Absent) {
-        verdict.fail(Check::Index, what + "index of untyped nil");
+        verdict.fail(Check::Index, what + std::string(failure_text::kIndexOfNil));
         continue;
       }
       if (kind != Kind::Text && kind != Kind::List) {
-        fail_naming(verdict, Check::Index, what + "can't index item of type ", part);
+        fail_naming(verdict, Check::Index, what, failure_text::index_item_of_type, part);
         continue;
       }
       const std::optional<std::int64_t> length = length_of(part);
@@ -149,7 +154,7 @@ Shape slice_check(std::span<const Shape> args, Verdict& verdict) {
   for (const Shape& part : parts(args[0])) {
     const Kind kind = kind_of(part);
     if (kind == Kind::Absent) {
-      verdict.fail(Check::Slice, what + "slice of untyped nil");
+      verdict.fail(Check::Slice, what + std::string(failure_text::kSliceOfNil));
       continue;
     }
     if (indexes.size() > 3) {
@@ -157,11 +162,11 @@ Shape slice_check(std::span<const Shape> args, Verdict& verdict) {
       continue;
     }
     if (kind != Kind::Text && kind != Kind::List) {
-      fail_naming(verdict, Check::Slice, what + "can't slice item of type ", part);
+      fail_naming(verdict, Check::Slice, what, failure_text::slice_item_of_type, part);
       continue;
     }
     if (kind == Kind::Text && indexes.size() == 3) {
-      verdict.fail(Check::Slice, what + "cannot 3-index slice a string");
+      verdict.fail(Check::Slice, what + std::string(failure_text::kThreeIndexText));
       continue;
     }
     const std::optional<std::int64_t> length = length_of(part);
@@ -173,8 +178,8 @@ Shape slice_check(std::span<const Shape> args, Verdict& verdict) {
     for (std::size_t i = 0; goes_on && i + 1 < std::max<std::size_t>(indexes.size(), 2); ++i) {
       if (bounds[i] && bounds[i + 1]) {
         if (*bounds[i] > *bounds[i + 1]) {
-          verdict.fail(Check::Slice, what + "invalid slice index: " + std::to_string(*bounds[i]) +
-                                         " > " + std::to_string(*bounds[i + 1]));
+          verdict.fail(Check::Slice,
+                       what + failure_text::invalid_slice_index(*bounds[i], *bounds[i + 1]));
           goes_on = false;
         }
       } else {
@@ -191,29 +196,6 @@ Shape slice_check(std::span<const Shape> args, Verdict& verdict) {
     result = join(result, cut);
   }
   return result;
-}
-
-enum class CompareClass { Absent, Bool, Integer, Float, Text, List, Record };
-
-CompareClass compare_class(Kind kind) {
-  switch (kind) {
-    case Kind::Absent:
-      return CompareClass::Absent;
-    case Kind::Bool:
-      return CompareClass::Bool;
-    case Kind::Int:
-    case Kind::Byte:
-      return CompareClass::Integer;
-    case Kind::Float:
-      return CompareClass::Float;
-    case Kind::Text:
-      return CompareClass::Text;
-    case Kind::List:
-      return CompareClass::List;
-    case Kind::Record:
-      return CompareClass::Record;
-  }
-  return CompareClass::Absent;
 }
 
 // The record type whose list field makes records of `type` non-comparable
@@ -247,11 +229,11 @@ void equal_check(const Shape& a, const Shape& b, const std::string& what, Verdic
     return;
   }
   if (compare_class(ka) != compare_class(kb)) {
-    verdict.fail(Check::Comparison, what + "incompatible types for comparison");
+    verdict.fail(Check::Comparison, what + std::string(failure_text::kIncompatibleComparison));
     return;
   }
   if (ka == Kind::List) {
-    fail_naming(verdict, Check::Comparison, what + "non-comparable type ", a);
+    fail_naming(verdict, Check::Comparison, what, failure_text::non_comparable, a);
     return;
   }
   if (ka != Kind::Record) {
@@ -263,14 +245,14 @@ void equal_check(const Shape& a, const Shape& b, const std::string& what, Verdic
     return;
   }
   if (a.record != b.record) {
-    verdict.fail(Check::Comparison, what + "incompatible types for comparison");
+    verdict.fail(Check::Comparison, what + std::string(failure_text::kIncompatibleComparison));
     return;
   }
   bool known = true;
   std::vector<const RecordType*> seen;
   const RecordType* holder = list_holder(*a.record, known, seen);
   if (holder != nullptr) {
-    verdict.fail(Check::Comparison, what + "non-comparable type " + holder->name);
+    verdict.fail(Check::Comparison, what + failure_text::non_comparable(holder->name));
   } else if (known) {
     verdict.ok();
   } else {
@@ -297,9 +279,9 @@ void order_pairs(const Shape& a, const Shape& b, const std::string& what, Verdic
         }
       }
       if (invalid) {
-        verdict.fail(Check::Comparison, what + "invalid type for comparison");
+        verdict.fail(Check::Comparison, what + std::string(failure_text::kInvalidComparison));
       } else if (ca != cb) {
-        verdict.fail(Check::Comparison, what + "incompatible types for comparison");
+        verdict.fail(Check::Comparison, what + std::string(failure_text::kIncompatibleComparison));
       } else {
         verdict.ok();
       }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tmpl/detail/check_pass.h"
+#include "tmpl/detail/failure_texts.h"
 
 namespace tmpl::detail {
 namespace {
@@ -21,7 +22,7 @@ std::size_t name_end(std::string_view steps, std::size_t at) {
 void fail_not_record(Verdict& verdict, const Shape& part, Kind kind, std::string_view name) {
   const std::optional<std::string> type = part.type_name(kind);
   if (type) {
-    verdict.fail(Check::Field, "can't evaluate field " + std::string(name) + " in type " + *type);
+    verdict.fail(Check::Field, failure_text::no_field(name, *type));
   } else {
     verdict.fail_unnamed(Check::Field);
   }
@@ -141,9 +142,7 @@ Shape CheckPass::read_method(ChainWalk& walk, const Method& method, bool is_call
   const std::size_t wanted = method.params.size();
   const std::size_t given = is_called ? walk.given : 0;
   if (given != wanted) {
-    walk.verdict.fail(Check::Arguments, "wrong number of args for " + method.name + ": want " +
-                                            std::to_string(wanted) + " got " +
-                                            std::to_string(given));
+    walk.verdict.fail(Check::Arguments, failure_text::arg_count(method.name, wanted, given));
     return Shape::none();
   }
   if (!is_called) return Shape::of_result(method);
@@ -155,8 +154,7 @@ Shape CheckPass::read_method(ChainWalk& walk, const Method& method, bool is_call
 // A name that the record does not have: the nearest one it has, and a hint
 // when $ has it.
 void CheckPass::missing_member(ChainWalk& walk, const RecordType& type, std::string_view name) {
-  walk.verdict.fail(Check::Field,
-                    "can't evaluate field " + std::string(name) + " in type " + type.name);
+  walk.verdict.fail(Check::Field, failure_text::no_field(name, type.name));
   walk.suggestion = nearest_member(type, name);
   std::string hint = dollar_hint(type, name);
   if (!hint.empty()) walk.hint = std::move(hint);

@@ -7,25 +7,9 @@
 
 #include "tmpl/detail/check_builtins.h"
 #include "tmpl/detail/check_pass.h"
+#include "tmpl/detail/failure_texts.h"
 
 namespace tmpl::detail {
-namespace {
-
-// What a constant must be to stand for a parameter of `kind`.
-std::string constant_kind_name(Kind kind) {
-  switch (kind) {
-    case Kind::Int:
-    case Kind::Byte:
-      return "integer";
-    case Kind::Float:
-      return "float";
-    default:
-      return std::string(kind_name(kind));
-  }
-}
-
-}  // namespace
-
 // ---- pipelines ----
 
 void CheckPass::pipeline_begin(const CheckStep& step) {
@@ -100,7 +84,7 @@ Shape CheckPass::simple_value(const Command& command) {
   if (command.has_final || command.operands > 1) return Shape::unknown();
   if (command.is_nil) {
     Verdict verdict;
-    verdict.fail(Check::NilCommand, "nil is not a command");
+    verdict.fail(Check::NilCommand, std::string(failure_text::kNilCommand));
     report(command.pos, Element::Kind::Token, verdict);
     return Shape::unknown();
   }
@@ -374,8 +358,8 @@ void CheckPass::method_argument(Command& command, const CheckOperand& operand) {
     return;
   }
   const Kind param = command.method->params[index];
-  const std::string found = "expected " + constant_kind_name(param) + "; found " +
-                            std::string(text_at(operand.pos, operand.length));
+  const std::string found =
+      failure_text::wrong_constant(param, text_at(operand.pos, operand.length));
   Verdict verdict;
   switch (operand.type) {
     case Operand::Type::Number: {
@@ -405,7 +389,7 @@ void CheckPass::method_argument(Command& command, const CheckOperand& operand) {
       }
       break;
     case Operand::Type::Nil:
-      verdict.fail(Check::ArgumentType, "cannot assign nil to " + std::string(kind_name(param)));
+      verdict.fail(Check::ArgumentType, failure_text::nil_for(param));
       break;
     default:
       parameter_check(value_of(operand), param, operand.pos);
@@ -418,16 +402,14 @@ void CheckPass::parameter_check(const Shape& value, Kind param, std::uint32_t po
                                 bool may_be_skipped) {
   Verdict verdict;
   if (may_be_skipped) verdict.ok();
-  const std::string wanted(kind_name(param));
   for (const Kind kind : kKindsInOrder) {
     if (!value.may(kind)) continue;
     if (kind == param) {
       verdict.ok();
     } else if (kind == Kind::Absent) {
-      verdict.fail(Check::ArgumentType, "invalid value; expected " + wanted);
+      verdict.fail(Check::ArgumentType, failure_text::absent_for(param));
     } else if (const std::optional<std::string> name = value.type_name(kind)) {
-      verdict.fail(Check::ArgumentType,
-                   "wrong type for value; expected " + wanted + "; got " + *name);
+      verdict.fail(Check::ArgumentType, failure_text::wrong_type_for(param, *name));
     } else {
       verdict.fail_unnamed(Check::ArgumentType);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tmpl/detail/check_pass.h"
+#include "tmpl/detail/failure_texts.h"
 
 namespace tmpl::detail {
 
@@ -29,7 +30,7 @@ Shape CheckPass::read_variable(std::uint32_t link, std::uint32_t pos, std::uint3
   }
   if (!set && report_it) {
     Verdict verdict;
-    const std::string description = "undefined variable: " + std::string(text_at(pos, length));
+    const std::string description = failure_text::undefined_variable(text_at(pos, length));
     if (maybe) {
       verdict.maybe(Check::UndefinedVariable, description);
     } else {
@@ -44,8 +45,7 @@ Shape CheckPass::read_variable(std::uint32_t link, std::uint32_t pos, std::uint3
 // An assignment with =: the first slot of the chain that holds a value
 // takes it; a slot that may hold one may take it.
 void CheckPass::assign(const CheckDecl& decl, const Shape& value, bool report_it) {
-  const std::string description =
-      "undefined variable: " + std::string(text_at(decl.pos, decl.length));
+  const std::string description = failure_text::undefined_variable(text_at(decl.pos, decl.length));
   bool maybe = false;
   const VariableScopes& scopes = tmpl_.scopes;
   const std::vector<ChainLink>& links = scopes.links();

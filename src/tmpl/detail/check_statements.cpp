@@ -7,7 +7,7 @@
 
 #include "tmpl/detail/check_pass.h"
 #include "tmpl/detail/checker.h"
-#include "tmpl/detail/escape.h"
+#include "tmpl/detail/failure_texts.h"
 #include "tmpl/detail/format.h"
 
 namespace tmpl::detail {
@@ -157,7 +157,7 @@ void CheckPass::range_pipeline(Pipe& pipe) {
     }
     const std::optional<std::string> value = shown(pipe.value.part(kind));
     if (value) {
-      verdict.fail(Check::Range, "range can't iterate over " + *value);
+      verdict.fail(Check::Range, failure_text::range_over(*value));
     } else {
       verdict.fail_unnamed(Check::Range);
     }
@@ -254,9 +254,7 @@ void CheckPass::call_end(std::uint8_t flag) {
   auto it = tmpl_.kept.find(name);
   if (it == tmpl_.kept.end()) {
     Verdict verdict;
-    std::string description = "no such template ";
-    append_quoted(description, name);
-    verdict.fail(Check::Template, std::move(description));
+    verdict.fail(Check::Template, failure_text::no_template(name));
     report(call_pos_, Element::Kind::Action, verdict);
     return;
   }

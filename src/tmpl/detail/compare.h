@@ -12,6 +12,11 @@
 
 namespace tmpl::detail {
 
+// Kinds that compare with each other: Int and Byte share one class.
+enum class CompareClass { Absent, Bool, Integer, Float, Text, List, Record };
+
+CompareClass compare_class(Kind kind);
+
 // Whether `first` equals any of `others`. An absent value equals only an
 // absent one and compares with any other value without failing.
 base::Result<bool> equals_any(const Value& first, std::span<const Value> others);

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "tmpl/detail/failure_texts.h"
 #include "tmpl/detail/format.h"
 #include "tmpl/detail/value_access.h"
 
@@ -385,7 +386,7 @@ void Evaluator::fail_instruction(Op op, CodeReader& in) {
       return;
     case Op::FailNil:
       fail(Element{Element::Kind::Token, operands<Op::FailNil>(in).get<0>()},
-           "nil is not a command");
+           failure_text::kNilCommand);
       return;
     default:
       fail_no_arguments(Element{Element::Kind::Token, operands<Op::FailNoArgs>(in).get<0>()});

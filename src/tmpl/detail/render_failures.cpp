@@ -2,57 +2,34 @@
 // rendering gives: "template: NAME:LINE:COL: executing "T" at <ELEMENT>: ...".
 #include "tmpl/detail/escape.h"
 #include "tmpl/detail/evaluator.h"
+#include "tmpl/detail/failure_texts.h"
 #include "tmpl/detail/format.h"
 #include "tmpl/detail/text_position.h"
 
 namespace tmpl::detail {
 namespace {
 
-// What a constant must be to stand for a parameter of `kind`.
-std::string_view constant_kind_name(Kind kind) {
-  switch (kind) {
-    case Kind::Int:
-    case Kind::Byte:
-      return "integer";
-    case Kind::Float:
-      return "float";
-    default:
-      return kind_name(kind);
-  }
-}
-
 // A value of the wrong kind for a parameter of `kind`.
 std::string wrong_kind(const Value& value, Kind kind) {
-  const std::string wanted(kind_name(kind));
-  if (value.is_absent()) return "invalid value; expected " + wanted;
-  return "wrong type for value; expected " + wanted + "; got " + value.type_name();
-}
-
-// A constant, `found` as written, that cannot stand for a parameter of `kind`.
-std::string wrong_constant(Kind kind, std::string_view found) {
-  return "expected " + std::string(constant_kind_name(kind)) + "; found " + std::string(found);
-}
-
-// nil given for a parameter of `kind`.
-std::string nil_for(Kind kind) {
-  return "cannot assign nil to " + std::string(kind_name(kind));
+  if (value.is_absent()) return failure_text::absent_for(kind);
+  return failure_text::wrong_type_for(kind, value.type_name());
 }
 
 }  // namespace
 
 void Evaluator::fail_range_over(Element at, const Value& over) {
-  std::string description = "range can't iterate over ";
-  show_value(description, over);
-  fail(at, description);
+  std::string shown;
+  show_value(shown, over);
+  fail(at, failure_text::range_over(shown));
 }
 
 // `at` is reported; `written` is the variable as the template writes it.
 void Evaluator::fail_undefined_variable(Element written, Element at) {
-  fail(at, "undefined variable: " + element_text(set_.text, written));
+  fail(at, failure_text::undefined_variable(element_text(set_.text, written)));
 }
 
 void Evaluator::fail_nil_argument(Element at, std::size_t index) {
-  fail(at, nil_for(pending_.back().method->params[index]));
+  fail(at, failure_text::nil_for(pending_.back().method->params[index]));
 }
 
 void Evaluator::fail_not_function(Element at) {
@@ -60,13 +37,11 @@ void Evaluator::fail_not_function(Element at) {
 }
 
 void Evaluator::fail_no_arguments(Element at) {
-  fail(at, "wrong number of args for " + element_text(set_.text, at) + ": want at least 1 got 0");
+  fail(at, failure_text::arg_count(element_text(set_.text, at), 1, 0, true));
 }
 
 void Evaluator::fail_no_template(Element at) {
-  std::string description = "no such template ";
-  append_quoted(description, called_name(set_.text, at.pos()));
-  fail(at, description);
+  fail(at, failure_text::no_template(called_name(set_.text, at.pos())));
 }
 
 void Evaluator::fail_depth(Element at) {
@@ -78,12 +53,11 @@ void Evaluator::fail_not_method(Element at, std::string_view name) {
 }
 
 void Evaluator::fail_arg_count(Element at, const Method& method, std::size_t given) {
-  fail(at, "wrong number of args for " + method.name + ": want " +
-               std::to_string(method.params.size()) + " got " + std::to_string(given));
+  fail(at, failure_text::arg_count(method.name, method.params.size(), given));
 }
 
 void Evaluator::fail_no_field(Element at, std::string_view name, const Value& value) {
-  fail(at, "can't evaluate field " + std::string(name) + " in type " + value.type_name());
+  fail(at, failure_text::no_field(name, value.type_name()));
 }
 
 bool Evaluator::fail_wrong_kind(Element at, const Value& value, Kind kind) {
@@ -92,7 +66,7 @@ bool Evaluator::fail_wrong_kind(Element at, const Value& value, Kind kind) {
 }
 
 bool Evaluator::fail_wrong_constant(Element at, Kind kind, std::string_view found) {
-  fail(at, wrong_constant(kind, found));
+  fail(at, failure_text::wrong_constant(kind, found));
   return false;
 }
 
@@ -104,8 +78,9 @@ void Evaluator::fail_format(std::uint32_t pos, FormatArg form) {
     return;
   }
   const Element at{Element::Kind::Token, pos};
-  fail(at, form == FormatArg::Nil ? nil_for(Kind::Text)
-                                  : wrong_constant(Kind::Text, element_text(set_.text, at)));
+  fail(at, form == FormatArg::Nil
+               ? failure_text::nil_for(Kind::Text)
+               : failure_text::wrong_constant(Kind::Text, element_text(set_.text, at)));
 }
 
 // ---- bounds ----
