@@ -92,8 +92,8 @@ namespace fixture_site {
 // Its node files, relative to the run folder.
 inline const std::string kFirst = "acme/sbc0-psap1.acme.example.net.yaml";
 inline const std::string kSecond = "acme/sbc1-psap1.acme.example.net.yaml";
-// A comment of over 1 MiB: a template that holds it renders its two node
-// files at once.
+// A comment of over 1 MiB, which makes a template larger than any real site's
+// without changing what it renders.
 inline const std::string kLargeComment = "{{/*" + std::string(std::size_t{1} << 20, ' ') + "*/}}";
 }  // namespace fixture_site
 

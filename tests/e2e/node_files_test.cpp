@@ -188,8 +188,7 @@ TEST_F(NodeFiles, WriteFailureNamesThePath) {
 }
 
 // The text before a failing action is written first: when that write fails,
-// its error is the run's, also for the text of a large template, which
-// renders both files at once.
+// its error is the run's, also for the text of a large template.
 TEST_F(NodeFiles, WriteFailureBeforeAFailingActionIsTheOneReported) {
   for (const bool large : {false, true}) {
     SCOPED_TRACE(large ? "large template" : "small template");
@@ -222,9 +221,9 @@ TEST_F(NodeFiles, RemovedWorkingDirectoryIsRefusedBeforeAnythingIsPrinted) {
   EXPECT_EQ(result.err, "[log] working directory: No such file or directory\n");
 }
 
-// A template of more than 1 MiB renders its two node files at once; the
-// outcome must stay the one of rendering them in turn. A comment at the end
-// makes any template that large without changing what it renders.
+// A template of more than 1 MiB renders its node files in turn like any
+// other: each holds its node, a failure stops the run there, and one file
+// under both names holds the second rendering alone.
 TEST_F(NodeFiles, LargeTemplateRendersEachNode) {
   scratch.write("in/node.tmpl", kTemplate + kLargeComment);
   RunResult result = run();

@@ -145,7 +145,7 @@ template <Op op>
 struct Operands {
   static constexpr std::size_t kCount = layout_of(op).count;
   template <std::size_t I>
-  using Type = typename FieldType<layout_of(op).fields[I].width>::type;
+  using Type = typename LayoutFieldType<layout_of(op).fields[I].width>::type;
 
   template <std::size_t I>
   Type<I> get() const {

@@ -186,35 +186,35 @@ constexpr const Layout& layout_of(Op op) {
 
 // The type that a field of each width is read as.
 template <Width W>
-struct FieldType {
+struct LayoutFieldType {
   using type = std::uint64_t;
 };
 template <>
-struct FieldType<Width::Pos> {
+struct LayoutFieldType<Width::Pos> {
   using type = std::uint32_t;
 };
 template <>
-struct FieldType<Width::Target> {
+struct LayoutFieldType<Width::Target> {
   using type = std::uint32_t;
 };
 template <>
-struct FieldType<Width::U32> {
+struct LayoutFieldType<Width::U32> {
   using type = std::uint32_t;
 };
 template <>
-struct FieldType<Width::V> {
+struct LayoutFieldType<Width::V> {
   using type = std::size_t;
 };
 template <>
-struct FieldType<Width::Z> {
+struct LayoutFieldType<Width::Z> {
   using type = std::int64_t;
 };
 template <>
-struct FieldType<Width::U8> {
+struct LayoutFieldType<Width::U8> {
   using type = std::uint8_t;
 };
 template <>
-struct FieldType<Width::F64> {
+struct LayoutFieldType<Width::F64> {
   using type = double;
 };
 
