@@ -50,7 +50,9 @@ int run(const check::Options& options) {
   std::vector<check::Entry> entries;
   for (const std::string& path : options.templates) {
     templates.push_back(check::check_template_file(path));
-    entries.insert(entries.end(), templates.back().entries.begin(), templates.back().entries.end());
+    std::vector<check::Entry>& found = templates.back().entries;
+    entries.insert(entries.end(), std::make_move_iterator(found.begin()),
+                   std::make_move_iterator(found.end()));
   }
   for (const std::string& site : options.sites) {
     std::vector<check::Entry> found = check::run_site(site, templates, options.diff_tree);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tmpl/check.h"
@@ -36,5 +37,16 @@ struct Entry {
   std::vector<Note> notes;
   std::string diff;  // kCheckDiff: the unified diff
 };
+
+// An error entry of `file` found by `check`, at `line` when there is one.
+inline Entry plain_entry(std::string file, std::string check, std::string message,
+                         std::size_t line = 0) {
+  Entry entry;
+  entry.file = std::move(file);
+  entry.line = line;
+  entry.check = std::move(check);
+  entry.message = std::move(message);
+  return entry;
+}
 
 }  // namespace check

@@ -7,15 +7,8 @@
 #include <string_view>
 
 #include "check/entry.h"
-#include "check/unified_diff.h"
-#include "model/model.h"
 
 namespace check {
-
-// TREE/CLIENT/HOSTNAME.yaml: the path of `node`'s file when psapgen runs in
-// the folder `tree`, formed as psapgen forms it (the parts joined as text).
-std::string node_file_path(const std::string& tree, const model::psapData& model,
-                           const model::nodeData& node);
 
 // Nothing when the file at `path` holds `rendered`. Otherwise an entry of
 // the check "diff" whose diff turns the file into the rendering:
@@ -24,7 +17,6 @@ std::string node_file_path(const std::string& tree, const model::psapData& model
 // followed by its hunks. A file that exists but cannot be read gives an
 // error entry with the read error.
 std::optional<Entry> compare_node_file(const std::string& path, std::string_view rendered,
-                                       const std::string& rendered_from,
-                                       const DiffBounds& bounds = {});
+                                       const std::string& rendered_from);
 
 }  // namespace check

@@ -5,39 +5,17 @@
 #include "sitedata/site_keys.h"
 
 namespace check {
-namespace {
-
-Entry site_entry(const std::string& path, std::size_t line, std::string message) {
-  Entry entry;
-  entry.file = path;
-  entry.line = line;
-  entry.check = kCheckSiteData;
-  entry.message = std::move(message);
-  return entry;
-}
-
-}  // namespace
-
 std::vector<Entry> decode_problem_entries(const std::string& path, const base::Error& error) {
   std::vector<Entry> entries;
   for (sitedata::DecodeProblem& problem : sitedata::decode_problems(error)) {
-    entries.push_back(site_entry(path, problem.line, std::move(problem.message)));
+    entries.push_back(plain_entry(path, kCheckSiteData, std::move(problem.message), problem.line));
   }
   return entries;
 }
 
 Entry refusal_entry(const std::string& path, std::string_view bytes, const base::Error& refusal) {
-  const std::string key = model::refused_key(refusal);
-  std::size_t line = 0;
-  if (!key.empty()) {
-    for (const sitedata::KeyLine& written : sitedata::key_lines(bytes)) {
-      if (written.key == key) {
-        line = written.line;
-        break;
-      }
-    }
-  }
-  return site_entry(path, line, refusal.text);
+  const std::uint32_t line = sitedata::first_key_line(bytes, model::refused_key(refusal));
+  return plain_entry(path, kCheckSiteData, refusal.text, line);
 }
 
 }  // namespace check

@@ -12,21 +12,11 @@
 namespace check {
 namespace {
 
-Entry error_entry(const std::string& path, const char* check, std::string message) {
-  Entry entry;
-  entry.file = path;
-  entry.check = check;
-  entry.message = std::move(message);
-  return entry;
-}
-
 // `tmpl` rendered with `node` as the current node, as psapgen renders a
 // node file, into memory.
 base::Result<std::string> render_node(const model::psapData& model, const model::nodeData& node,
                                       const tmpl::Template& tmpl) {
-  model::psapData copy = model;
-  copy.SbcCurrent = node;
-  base::Result<tmpl::Value> data = model::to_value(copy);
+  base::Result<tmpl::Value> data = model::to_value(model, node);
   if (!data) return data.error();
   tmpl::StringSink sink;
   if (base::Status rendered = tmpl::render(tmpl, data.value(), sink, tmpl::RenderLimits{});
@@ -42,7 +32,7 @@ std::vector<Entry> run_site(const std::string& path, std::span<const CheckedTemp
                             const std::optional<std::string>& diff_tree) {
   base::Result<std::string> bytes =
       base::catching_out_of_memory("reading the site data", [&] { return base::read_file(path); });
-  if (!bytes) return {error_entry(path, kCheckRead, bytes.error().text)};
+  if (!bytes) return {plain_entry(path, kCheckRead, bytes.error().text)};
   base::Result<sitedata::yamlDataStruct> site = base::catching_out_of_memory(
       "decoding the site data", [&] { return sitedata::decode(bytes.value()); });
   if (!site) return decode_problem_entries(path, site.error());
@@ -65,14 +55,15 @@ std::vector<Entry> run_site(const std::string& path, std::span<const CheckedTemp
         continue;
       }
       if (!diff_tree) continue;
-      const std::string node_file = node_file_path(*diff_tree, model.value(), node);
+      const std::string node_file =
+          model::node_file_path(model::client_folder(*diff_tree, model.value()), node);
       base::Result<std::optional<Entry>> difference = base::catching_out_of_memory(
           "comparing the node file", [&]() -> base::Result<std::optional<Entry>> {
             return compare_node_file(node_file, rendered.value(),
                                      checked.path + " with site " + path);
           });
       if (!difference) {
-        entries.push_back(error_entry(node_file, kCheckOutOfMemory, difference.error().text));
+        entries.push_back(plain_entry(node_file, kCheckOutOfMemory, difference.error().text));
       } else if (difference.value()) {
         entries.push_back(std::move(*difference.value()));
       }

@@ -25,14 +25,6 @@ Entry entry_of(const std::string& path, const tmpl::Finding& finding) {
   return entry;
 }
 
-Entry error_entry(const std::string& path, const char* check, std::string message) {
-  Entry entry;
-  entry.file = path;
-  entry.check = check;
-  entry.message = std::move(message);
-  return entry;
-}
-
 }  // namespace
 
 CheckedTemplate check_template_file(const std::string& path) {
@@ -41,7 +33,7 @@ CheckedTemplate check_template_file(const std::string& path) {
   base::Result<std::string> text =
       base::catching_out_of_memory("reading the template", [&] { return base::read_file(path); });
   if (!text) {
-    checked.entries.push_back(error_entry(path, kCheckRead, text.error().text));
+    checked.entries.push_back(plain_entry(path, kCheckRead, text.error().text));
     return checked;
   }
   const std::string name = tmpl::template_name(path);
@@ -49,7 +41,7 @@ CheckedTemplate check_template_file(const std::string& path) {
       "checking the template",
       [&] { return tmpl::check_template(name, text.value(), model::psap_type()); });
   if (!findings) {
-    checked.entries.push_back(error_entry(path, kCheckOutOfMemory, findings.error().text));
+    checked.entries.push_back(plain_entry(path, kCheckOutOfMemory, findings.error().text));
     return checked;
   }
   bool loads = true;
@@ -64,7 +56,7 @@ CheckedTemplate check_template_file(const std::string& path) {
     checked.loaded = std::move(loaded).value();
   } else {
     // The checks passed what loading refused: memory ran out in between.
-    checked.entries.push_back(error_entry(path, "load", loaded.error().text));
+    checked.entries.push_back(plain_entry(path, "load", loaded.error().text));
   }
   return checked;
 }

@@ -208,10 +208,14 @@ std::string not_shown(const Window& window, const std::string& reason) {
 
 }  // namespace
 
+std::string diff_headers(const DiffLabels& labels) {
+  return "--- " + labels.old_label + "\n+++ " + labels.new_label + "\n";
+}
+
 std::string unified_diff(std::string_view old_text, std::string_view new_text,
                          const DiffLabels& labels, const DiffBounds& bounds) {
   if (old_text == new_text) return {};
-  std::string out = "--- " + labels.old_label + "\n+++ " + labels.new_label + "\n";
+  std::string out = diff_headers(labels);
   const Window window = window_of(old_text, new_text);
   if (std::max(window.differing_old_lines, window.differing_new_lines) > bounds.max_lines) {
     return out +

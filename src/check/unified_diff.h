@@ -39,6 +39,9 @@ struct DiffLabels {
 // lines, or comparing it would take more than bounds.max_work steps, the
 // headers are followed by one line that says where the texts begin to
 // differ and which bound was passed, instead of hunks.
+// The two header lines: "--- OLD_LABEL\n+++ NEW_LABEL\n".
+std::string diff_headers(const DiffLabels& labels);
+
 std::string unified_diff(std::string_view old_text, std::string_view new_text,
                          const DiffLabels& labels, const DiffBounds& bounds = {});
 

@@ -43,16 +43,6 @@ Diagnostic on_line(std::string_view text, const std::vector<std::size_t>& starts
   return d;
 }
 
-// The line of the key that a refusal of the model is about: its first
-// occurrence in the file, or 0.
-std::size_t refused_key_line(std::string_view text, const std::string& key) {
-  if (key.empty()) return 0;
-  for (const sitedata::KeyLine& line : sitedata::key_lines(text)) {
-    if (line.key == key) return line.line;
-  }
-  return 0;
-}
-
 std::vector<Diagnostic> diagnose(std::string_view text) {
   std::vector<Diagnostic> diagnostics;
   const std::vector<std::size_t> starts = yaml_line_starts(text);
@@ -66,7 +56,7 @@ std::vector<Diagnostic> diagnose(std::string_view text) {
   }
   base::Result<model::psapData> derived = model::derive(site.value());
   if (!derived) {
-    const std::size_t line = refused_key_line(text, model::refused_key(derived.error()));
+    const std::size_t line = sitedata::first_key_line(text, model::refused_key(derived.error()));
     diagnostics.push_back(on_line(text, starts, line, kSiteDataCode, derived.error().text));
   }
   return diagnostics;

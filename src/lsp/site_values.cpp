@@ -35,9 +35,7 @@ base::Result<std::vector<NodeRendering>> node_renderings(std::string_view text) 
   if (!derived) return derived.error();
   std::vector<NodeRendering> renderings;
   for (const model::nodeData& node : derived.value().SbcData) {
-    model::psapData copy = derived.value();
-    copy.SbcCurrent = node;
-    base::Result<tmpl::Value> data = model::to_value(copy);
+    base::Result<tmpl::Value> data = model::to_value(derived.value(), node);
     if (!data) return data.error();
     renderings.push_back(NodeRendering{node.Hostname, std::move(data).value()});
   }

@@ -106,6 +106,14 @@ base::Result<psapData> derive(const sitedata::yamlDataStruct& site) {
   return model;
 }
 
+std::string client_folder(const std::string& root, const psapData& model) {
+  return root + "/" + model.Client;
+}
+
+std::string node_file_path(const std::string& client_folder, const nodeData& node) {
+  return client_folder + "/" + node.Hostname + ".yaml";
+}
+
 std::string refused_key(const base::Error& refusal) {
   std::string_view text = refusal.text;
   if (!text.starts_with(kRefusalStart)) return {};

@@ -208,4 +208,10 @@ base::Result<tmpl::Value> to_value(const psapData& model) {
   return record_value(psap_type(), kPsapFields, model);
 }
 
+base::Result<tmpl::Value> to_value(const psapData& model, const nodeData& current) {
+  psapData rendered = model;
+  rendered.SbcCurrent = current;
+  return to_value(rendered);
+}
+
 }  // namespace model

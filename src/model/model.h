@@ -60,9 +60,18 @@ std::string refused_key(const base::Error& refusal);
 // does not have its field's kind (a list of another length), which a model
 // from derive() never does.
 base::Result<tmpl::Value> to_value(const psapData& model);
+// The model as the rendering of one node file reads it: `model` with
+// `current` as SbcCurrent.
+base::Result<tmpl::Value> to_value(const psapData& model, const nodeData& current);
 // The record type of to_value(const psapData&), with the kinds of its fields
 // and of Inc, and a line on what each holds: templates are checked against it.
 const tmpl::RecordType& psap_type();
 base::Result<tmpl::Value> to_value(const nodeData& node);
+
+// Where the node files go: ROOT/CLIENT, the client folder under the folder
+// of the run, and in it HOSTNAME.yaml for each SBC node, the parts joined as
+// text (derive() refused names that would lead elsewhere).
+std::string client_folder(const std::string& root, const psapData& model);
+std::string node_file_path(const std::string& client_folder, const nodeData& node);
 
 }  // namespace model

@@ -40,7 +40,7 @@ base::Status create_and_render(const model::psapData& model, const tmpl::Templat
   std::vector<NodeFile> files;
   files.reserve(model.SbcData.size());
   for (const model::nodeData& node : model.SbcData) {
-    base::Result<NodeFile> file = create_node_file(dir + "/" + node.Hostname + ".yaml", out);
+    base::Result<NodeFile> file = create_node_file(model::node_file_path(dir, node), out);
     if (!file) return file.error();
     files.push_back(std::move(file).value());
   }
@@ -68,7 +68,7 @@ base::Status write_node_files(const model::psapData& model, const tmpl::Template
                               const tmpl::RenderLimits& limits) {
   base::Result<std::string> cwd = working_directory();
   if (!cwd) return cwd.error();
-  const std::string dir = cwd.value() + "/" + model.Client;
+  const std::string dir = model::client_folder(cwd.value(), model);
 
   out.print(utc_timestamp_line(std::time(nullptr)));
   if (base::Status made = make_directories(dir); !made) {

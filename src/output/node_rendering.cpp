@@ -13,9 +13,7 @@ namespace {
 base::Status render_into(const model::psapData& model, const model::nodeData& node,
                          const tmpl::Template& tmpl, tmpl::Sink& sink,
                          const tmpl::RenderLimits& limits) {
-  model::psapData copy = model;
-  copy.SbcCurrent = node;
-  base::Result<tmpl::Value> data = model::to_value(copy);
+  base::Result<tmpl::Value> data = model::to_value(model, node);
   if (!data) return data.error();
   return tmpl::render(tmpl, data.value(), sink, limits);
 }

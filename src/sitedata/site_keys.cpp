@@ -115,4 +115,12 @@ std::vector<KeyLine> key_lines(std::string_view bytes) {
   }
 }
 
+std::uint32_t first_key_line(std::string_view bytes, std::string_view key) {
+  if (key.empty()) return 0;
+  for (const KeyLine& written : key_lines(bytes)) {
+    if (written.key == key) return written.line;
+  }
+  return 0;
+}
+
 }  // namespace sitedata

@@ -41,4 +41,8 @@ struct KeyLine {
 // file order. Empty for a file whose first document does not read.
 std::vector<KeyLine> key_lines(std::string_view bytes);
 
+// The line where `key` is first written among key_lines(bytes); 0 for an
+// empty key or one the file does not write.
+std::uint32_t first_key_line(std::string_view bytes, std::string_view key);
+
 }  // namespace sitedata

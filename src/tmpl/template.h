@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,18 @@ base::Result<Template> parse(std::string name, std::string_view text);
 // "template: NAME:LINE:COL: executing \"T\" at <ELEMENT>: description", or
 // the sink's write error text alone.
 base::Status render(const Template& tmpl, const Value& data, Sink& out);
+
+// Where a rendering error of the template called `name` points, read back
+// from its text "template: NAME:LINE:COL: REST": LINE, the 0-based byte
+// column COL, and REST ("executing ..."). Nothing for any other text (a
+// sink's error, a memory failure).
+struct RenderFailurePlace {
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::string_view rest;
+};
+std::optional<RenderFailurePlace> render_failure_place(std::string_view name,
+                                                       std::string_view error);
 
 // Bounds of one rendering. Sub-templates that call themselves more than once
 // per call, ranges nested deep, or texts that double at each step can ask
