@@ -3,7 +3,6 @@
 // comparing with the node files psapgen would write (--diff). This file is
 // the run sequence only; the findings are gathered first and printed at the
 // end, as text or as one JSON document.
-#include <cxxabi.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +10,10 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
 #include "base/standard_streams.h"
+#include "base/unhandled_exception.h"
 #include "base/write.h"
 #include "check/entry.h"
 #include "check/options.h"
@@ -68,9 +67,7 @@ int run(const check::Options& options) {
 // the runtime could not even make because memory had run out: one message,
 // written without taking memory, and the failure status; never an abort.
 [[noreturn]] void end_unhandled() {
-  const std::type_info* type = abi::__cxa_current_exception_type();
-  const bool out_of_memory = type == nullptr || *type == typeid(std::bad_alloc) ||
-                             *type == typeid(std::bad_array_new_length);
+  const bool out_of_memory = base::current_exception_is_out_of_memory();
   complain(out_of_memory ? "out of memory" : "internal error: unhandled exception");
   std::_Exit(kExitFindings);
 }

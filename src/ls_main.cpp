@@ -78,9 +78,5 @@ int main(int argc, char** argv) {
   if (!base::prepare_standard_streams()) return 1;
   parse_options(argc, argv);
   lsp::TemplateAnalysis templates;
-  try {
-    return lsp::serve(0, 1, templates, PSAPGEN_VERSION);
-  } catch (const std::bad_alloc&) {
-    end_unhandled();
-  }
+  return lsp::serve(0, 1, templates, PSAPGEN_VERSION);  // what it throws ends in end_unhandled()
 }

@@ -2,19 +2,18 @@
 // from a YAML site data file and a template. This file is the run sequence
 // only; every step returns a value or an error, and only this driver logs
 // and chooses the exit status.
-#include <cxxabi.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <new>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "base/file.h"
 #include "base/out_of_memory.h"
 #include "base/standard_streams.h"
+#include "base/unhandled_exception.h"
 #include "base/write.h"
 #include "cli/logger.h"
 #include "cli/options.h"
@@ -93,9 +92,7 @@ void run(const cli::Options& options, const cli::Logger& log) {
 // report of running out of memory that itself needed memory. One entry,
 // written without taking memory, and the failure status; never an abort.
 [[noreturn]] void end_unhandled() {
-  const std::type_info* type = abi::__cxa_current_exception_type();
-  const bool out_of_memory = type == nullptr || *type == typeid(std::bad_alloc) ||
-                             *type == typeid(std::bad_array_new_length);
+  const bool out_of_memory = base::current_exception_is_out_of_memory();
   cli::Logger::write_entry(
       2, std::time(nullptr),
       {out_of_memory ? "out of memory" : "internal error: unhandled exception"});
