@@ -32,8 +32,8 @@ std::optional<Entry> compare_node_file(const std::string& path, std::string_view
   const DiffLabels labels{path + (absent ? "\t(missing)" : "\t(on disk)"),
                           path + "\t(rendered from " + rendered_from + ")"};
   Entry entry = plain_entry(path, kCheckDiff,
-                           absent ? "missing; rendered from " + rendered_from
-                                  : "differs from its rendering from " + rendered_from);
+                            absent ? "missing; rendered from " + rendered_from
+                                   : "differs from its rendering from " + rendered_from);
   entry.diff = unified_diff(on_disk, rendered, labels);
   // An empty rendering of a missing file: only the headers.
   if (entry.diff.empty()) entry.diff = diff_headers(labels);

@@ -11,8 +11,8 @@ Entry render_failure_entry(const std::string& path, const std::string& name,
   const std::optional<tmpl::RenderFailurePlace> place =
       tmpl::render_failure_place(name, error_text);
   if (!place) return plain_entry(path, kCheckRender, error_text + " (" + context + ")");
-  Entry entry = plain_entry(path, kCheckRender, std::string(place->rest) + " (" + context + ")",
-                            place->line);
+  Entry entry =
+      plain_entry(path, kCheckRender, std::string(place->rest) + " (" + context + ")", place->line);
   entry.column = place->column + 1;
   return entry;
 }

@@ -1,5 +1,8 @@
 #include "lsp/capabilities.h"
 
+#include <optional>
+
+#include "lsp/params.h"
 #include "lsp/uri.h"
 
 namespace lsp {
@@ -7,19 +10,19 @@ namespace {
 
 constexpr int kIncrementalSync = 2;  // TextDocumentSyncKind.Incremental
 
-std::string path_of_uri(const Json& uri) {
-  if (!uri.is_string()) return {};
-  return file_path(uri.get<std::string>()).value_or(std::string());
+// The path of the file URI in the member `name` of `object`, or empty.
+std::string path_of_uri(const Json& object, std::string_view name) {
+  const std::optional<std::string> uri = string_member(object, name);
+  if (!uri) return {};
+  return file_path(*uri).value_or(std::string());
 }
 
 }  // namespace
 
 Encoding negotiate_encoding(const Json& client_capabilities) {
-  if (!client_capabilities.is_object()) return Encoding::Utf16;
-  const auto general = client_capabilities.find("general");
-  if (general == client_capabilities.end() || !general->is_object()) return Encoding::Utf16;
-  const auto offered = general->find("positionEncodings");
-  if (offered == general->end() || !offered->is_array()) return Encoding::Utf16;
+  const Json* general = member(client_capabilities, "general");
+  const Json* offered = general != nullptr ? member(*general, "positionEncodings") : nullptr;
+  if (offered == nullptr || !offered->is_array()) return Encoding::Utf16;
   for (const Json& encoding : *offered) {
     if (encoding == "utf-8") return Encoding::Utf8;
   }
@@ -40,22 +43,12 @@ Json initialize_result(Encoding encoding, std::string_view version) {
 }
 
 std::string workspace_root(const Json& initialize_params) {
-  if (!initialize_params.is_object()) return {};
-  if (const auto folders = initialize_params.find("workspaceFolders");
-      folders != initialize_params.end() && folders->is_array() && !folders->empty() &&
-      folders->front().is_object()) {
-    if (const auto uri = folders->front().find("uri"); uri != folders->front().end()) {
-      if (std::string path = path_of_uri(*uri); !path.empty()) return path;
-    }
+  if (const Json* folders = member(initialize_params, "workspaceFolders");
+      folders != nullptr && folders->is_array() && !folders->empty()) {
+    if (std::string path = path_of_uri(folders->front(), "uri"); !path.empty()) return path;
   }
-  if (const auto uri = initialize_params.find("rootUri"); uri != initialize_params.end()) {
-    if (std::string path = path_of_uri(*uri); !path.empty()) return path;
-  }
-  if (const auto path = initialize_params.find("rootPath");
-      path != initialize_params.end() && path->is_string()) {
-    return path->get<std::string>();
-  }
-  return {};
+  if (std::string path = path_of_uri(initialize_params, "rootUri"); !path.empty()) return path;
+  return string_member(initialize_params, "rootPath").value_or(std::string());
 }
 
 }  // namespace lsp

@@ -42,11 +42,9 @@ struct TargetLocation {
   std::uint32_t line = 0;  // in `uri`, from 0
 };
 
-enum class SymbolKind : unsigned char { Definition };
-
+// A definition of the template.
 struct SymbolEntry {
   std::string name;
-  SymbolKind kind = SymbolKind::Definition;
   ByteRange range;      // the whole definition
   ByteRange selection;  // its name
 };

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "lsp/json_scan.h"
+
 namespace lsp {
 
 // The largest message body that the server takes in. A larger one is read
@@ -17,7 +19,7 @@ inline constexpr std::size_t kMaxMessageBytes = std::size_t{8} << 20;
 // The largest header section. A longer one is given up as broken.
 inline constexpr std::size_t kMaxHeaderBytes = 4096;
 // How much of a refused body is kept: enough to find the id of a request.
-inline constexpr std::size_t kRefusedHeadBytes = 1024;
+inline constexpr std::size_t kRefusedHeadBytes = kIdSearchBytes;
 
 // Why a message's body was not taken in.
 enum class Refusal : unsigned char { TooLarge, OutOfMemory };

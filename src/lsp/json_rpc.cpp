@@ -19,9 +19,6 @@ bool usable_id(const Json& id) {
   return id.is_string() || id.is_number_integer();
 }
 
-// How far into a refused body its id is looked for.
-constexpr std::size_t kIdSearchBytes = 1024;
-
 // Why a body is not parsed at all, if it is not.
 std::optional<std::string> refused_unparsed(std::string_view body) {
   const JsonShape shape = shape_of(body);
@@ -36,12 +33,15 @@ std::optional<std::string> refused_unparsed(std::string_view body) {
 
 }  // namespace
 
+Json unparsed_id(std::string_view body) {
+  const std::string id_text = find_id(body.substr(0, kIdSearchBytes));
+  Json id = id_text.empty() ? Json() : Json::parse(id_text, nullptr, false);
+  return usable_id(id) ? id : Json(nullptr);
+}
+
 Incoming read_incoming(std::string_view body) {
   if (const std::optional<std::string> refusal = refused_unparsed(body)) {
-    const std::string id_text = find_id(body.substr(0, kIdSearchBytes));
-    Json id = id_text.empty() ? Json() : Json::parse(id_text, nullptr, false);
-    if (!usable_id(id)) id = nullptr;
-    return invalid(ErrorCode::InvalidRequest, *refusal, std::move(id));
+    return invalid(ErrorCode::InvalidRequest, *refusal, unparsed_id(body));
   }
   Json message = Json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded()) return invalid(ErrorCode::ParseError, "malformed JSON");

@@ -40,6 +40,11 @@ struct Incoming {
 // unparsed, as an invalid request (with its id, when find_id finds it).
 Incoming read_incoming(std::string_view body);
 
+// The id of a message whose body is not parsed (too large, too deep, too
+// many values), as find_id finds it in the first kIdSearchBytes bytes, when
+// it is one a response can carry (a string or an integer); null otherwise.
+Json unparsed_id(std::string_view body);
+
 Json response(const Json& id, Json result);
 Json error_response(const Json& id, const RpcError& error);
 Json notification(std::string_view method, Json params);

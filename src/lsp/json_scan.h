@@ -31,4 +31,7 @@ JsonShape shape_of(std::string_view text);
 // string; empty otherwise.
 std::string find_id(std::string_view head);
 
+// How far into a message whose body is not parsed its id is looked for.
+inline constexpr std::size_t kIdSearchBytes = 1024;
+
 }  // namespace lsp

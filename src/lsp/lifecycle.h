@@ -28,7 +28,6 @@ class Lifecycle {
   // exit arrived, or the input ended: status 0 after shutdown, 1 otherwise.
   void exit();
 
-  bool running() const { return stage_ == Stage::Running; }
   // Set once the session is over.
   std::optional<int> exit_status() const { return exit_status_; }
 

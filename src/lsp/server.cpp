@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "lsp/capabilities.h"
-#include "lsp/json_scan.h"
 #include "lsp/params.h"
 
 namespace lsp {
@@ -140,9 +139,8 @@ void Server::refused(Refusal why, std::size_t length, std::string_view head) {
                                      " (" + std::to_string(kMaxMessageBytes) + " bytes)"
                                : what + " was dropped: out of memory";
   try {
-    const std::string id_text = find_id(head);
-    const Json id = id_text.empty() ? Json() : Json::parse(id_text, nullptr, false);
-    if (id.is_string() || id.is_number_integer()) {
+    const Json id = unparsed_id(head);
+    if (!id.is_null()) {
       const ErrorCode code =
           why == Refusal::TooLarge ? ErrorCode::InvalidRequest : ErrorCode::InternalError;
       out_.send(error_response(id, RpcError{code, text}));

@@ -34,8 +34,7 @@ RpcError needs_place(std::string_view method) {
 }  // namespace
 
 TemplateContext Server::template_context(const Document& doc, std::size_t offset, bool with_site) {
-  TemplateContext context{doc.uri, document_name(doc.uri), doc.text,
-                          offset,  std::nullopt,           std::nullopt};
+  TemplateContext context{document_name(doc.uri), doc.text, offset, std::nullopt, std::nullopt};
   if (!with_site) return context;
   context.site_path = site_for_values(doc.uri, settings_.site, workspace_root_);
   if (!context.site_path) return context;

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "base/result.h"
+#include "lsp/document_store.h"
 #include "tmpl/value.h"
 
 namespace lsp {
 
 // The largest site data file read for values, as for an open document.
-inline constexpr std::size_t kMaxSiteFileBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kMaxSiteFileBytes = kMaxDocumentBytes;
 
 // `open_text` when the client has the file open, else the file at `path`:
 // a regular file of at most kMaxSiteFileBytes. Errors: the reason, for

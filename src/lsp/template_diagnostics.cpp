@@ -9,22 +9,8 @@
 namespace lsp {
 namespace {
 
-// The offset of a place given as psapgen gives it: line 1-based, counted at
-// "\n"; column 1-based, in bytes. Clamped to its line and to the text.
-std::size_t offset_of(std::string_view text, const tmpl::TextPlace& place) {
-  std::size_t start = 0;
-  for (std::size_t line = 1; line < place.line; ++line) {
-    const std::size_t newline = text.find('\n', start);
-    if (newline == std::string_view::npos) return text.size();
-    start = newline + 1;
-  }
-  std::size_t end = text.find('\n', start);
-  if (end == std::string_view::npos) end = text.size();
-  return std::min(start + (place.column > 0 ? place.column - 1 : 0), end);
-}
-
 ByteRange range_of(std::string_view text, const tmpl::TextPlace& place, std::size_t length) {
-  const std::size_t begin = offset_of(text, place);
+  const std::size_t begin = std::min(place.offset, text.size());
   if (length == 0) return to_line_end(text, begin);
   return ByteRange{begin, std::min(begin + length, text.size())};
 }

@@ -17,7 +17,6 @@ namespace lsp {
 
 // A template as the server knows it when it asks.
 struct TemplateContext {
-  std::string_view uri;
   std::string name;  // the last element of its path, as psapgen's texts name it
   std::string_view text;
   std::size_t offset = 0;  // the place asked about (not for document_symbols)

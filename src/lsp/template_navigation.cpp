@@ -142,7 +142,7 @@ std::vector<SymbolEntry> template_symbols(std::string_view name, std::string_vie
     ByteRange selection = quoted_at(text, definition.name_offset);
     selection.end = std::min(selection.end, whole.end);
     selection.begin = std::min(selection.begin, selection.end);
-    symbols.push_back(SymbolEntry{definition.name, SymbolKind::Definition, whole, selection});
+    symbols.push_back(SymbolEntry{definition.name, whole, selection});
   }
   return symbols;
 }

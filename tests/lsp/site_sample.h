@@ -43,7 +43,7 @@ class Asked {
     if (site) site_ = std::string(*site);
   }
   TemplateContext context() const {
-    TemplateContext at{"file:///w/t.tmpl", "t.tmpl", text_, offset_, std::nullopt, std::nullopt};
+    TemplateContext at{"t.tmpl", text_, offset_, std::nullopt, std::nullopt};
     if (site_) {
       at.site_path = "/w/site.yaml";
       at.site_text = *site_;

@@ -32,7 +32,7 @@ class CannedAnalysis final : public TemplateFeatures {
   }
   std::vector<SymbolEntry> document_symbols(const TemplateContext& at) override {
     remember(at);
-    return {SymbolEntry{"peer", SymbolKind::Definition, ByteRange{0, 12}, ByteRange{9, 13}}};
+    return {SymbolEntry{"peer", ByteRange{0, 12}, ByteRange{9, 13}}};
   }
 
   struct Asked {
