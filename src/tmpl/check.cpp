@@ -31,13 +31,14 @@ Analysis analysis_of(std::string_view name, std::string_view text, const RecordT
   const base::Status loaded = detail::read_for_checks(tmpl, failure);
   Analysis out;
   out.loaded = loaded.ok();
-  detail::CheckReport report = detail::run_checks(tmpl, root, analyse, loaded.ok());
   if (!loaded) {
     out.findings.push_back(load_finding(name, text, loaded.error().text, failure));
-  } else {
-    for (detail::CheckFinding& found : report.findings) {
-      out.findings.push_back(std::move(found.finding));
-    }
+    // What was read before the failure still serves the analysis alone.
+    if (!analyse) return out;
+  }
+  detail::CheckReport report = detail::run_checks(tmpl, root, analyse, loaded.ok());
+  for (detail::CheckFinding& found : report.findings) {
+    out.findings.push_back(std::move(found.finding));
   }
   if (!analyse) return out;
   for (const detail::CheckBody& body : tmpl.bodies) {
