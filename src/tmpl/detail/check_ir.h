@@ -94,8 +94,7 @@ struct CheckBody {
   std::string name;
   bool is_main = false;
   bool is_block = false;
-  bool kept = false;          // what calls of its name run (the main template: rendering)
-  std::uint32_t keyword = 0;  // the define or block keyword (the main template: 0)
+  bool kept = false;  // what calls of its name run (the main template: rendering)
   std::uint32_t name_pos = 0;
   std::uint32_t action = 0;  // its {{define}} or {{block}} action's "{{"
   // The bytes of its body, from the end of that action to the "{{" of its
@@ -135,7 +134,6 @@ struct CheckedTemplate {
   VariableScopes scopes;
   // The body that a call of each name runs.
   std::unordered_map<std::string, std::uint32_t> kept;
-  bool loaded = false;
 };
 
 }  // namespace tmpl::detail

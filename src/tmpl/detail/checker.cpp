@@ -80,7 +80,6 @@ void Checker::define_begin(const Token& keyword, const std::string& name) {
   CheckBody defined;
   defined.name = name;
   defined.is_block = is_block;
-  defined.keyword = keyword.pos;
   defined.name_pos = name_literal(keyword.pos + keyword.text.size());
   defined.action = span.begin;
   defined.begin = span.end;
@@ -106,10 +105,6 @@ void Checker::definition_end(const std::string& name, std::size_t, DefinitionCho
   }
   bodies_.pop_back();
   open_.pop_back();
-}
-
-void Checker::finish() {
-  out_.loaded = true;
 }
 
 // ---- statements ----
@@ -448,8 +443,7 @@ void Checker::close_open() {
     }
     const CheckBody& closing = out_.bodies[open.index];
     const bool taken = out_.kept.find(closing.name) == out_.kept.end();
-    definition_end(closing.name, closing.keyword,
-                   taken ? DefinitionChoice::New : DefinitionChoice::Ignored);
+    definition_end(closing.name, 0, taken ? DefinitionChoice::New : DefinitionChoice::Ignored);
   }
 }
 

@@ -46,7 +46,7 @@ class Checker {
   void call_end(bool has_pipe);
   void loop_control(const Token& left_delim, bool is_break);
   bool variable_visible(std::string_view name) const;
-  void finish();
+  void finish() {}
 
   void pipeline_begin(PipeContext context, const Declarations& decls);
   void pipeline_end();
