@@ -46,9 +46,7 @@ Analysis analysis_of(std::string_view name, std::string_view text, const RecordT
     out.definitions.push_back(
         DefinitionInfo{body.name, body.name_pos, body.action, body.end_action_end, body.is_block});
   }
-  for (std::size_t i = 0; i < tmpl.names.size(); ++i) {
-    out.calls.push_back(CallInfo{tmpl.names[i], tmpl.name_pos[i], tmpl.call_pos[i]});
-  }
+  out.calls = std::move(tmpl.calls);
   out.names = std::move(report.names);
   out.actions = std::move(report.actions);
   return out;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tmpl/check.h"
 #include "tmpl/detail/builtins.h"
 #include "tmpl/detail/literal.h"
 #include "tmpl/detail/operand.h"
@@ -36,7 +37,7 @@ enum class CheckEvent : std::uint8_t {
   RangeBody,   // a: first slot of the body; [b, c): slots in CheckedTemplate::assigned
   RangeElse,   // a: span; b: visible
   RangeEnd,    // a, b: its slots [a, b) (unset again); c: span
-  Call,     // {{template}}, {{block}}: pos; a: name in CheckedTemplate::names; b: span; c: visible
+  Call,     // {{template}}, {{block}}: pos; a: call in CheckedTemplate::calls; b: span; c: visible
   CallEnd,  // flag: 1 with a value
   LoopControl,  // {{break}}, {{continue}}: pos; flag: 1 for break; a: span; b: visible
   Pipeline,     // flag: its PipeContext; [a, a + b): its declarations in CheckedTemplate::decls
@@ -123,9 +124,7 @@ struct CheckedTemplate {
   std::vector<CheckOperand> operands;
   std::vector<CheckDecl> decls;
   std::vector<CheckSpan> spans;
-  std::vector<std::string> names;       // names of called templates, one per call
-  std::vector<std::uint32_t> name_pos;  // where each call names its template
-  std::vector<std::uint32_t> call_pos;  // where each call's action starts
+  std::vector<CallInfo> calls;  // in text order
   std::string strings;
   std::vector<std::uint32_t> assigned;  // see CheckEvent::RangeBody
   std::vector<CheckVariable> variables;

@@ -277,7 +277,7 @@ class CheckPass {
   bool last_declares_ = false;
   std::uint32_t last_command_pos_ = 0;
   std::uint32_t call_pos_ = 0;
-  std::uint32_t call_name_ = 0;
+  std::uint32_t call_ = 0;  // the call being read, in CheckedTemplate::calls
   struct Reported {
     bool live;
     Element::Kind element;

@@ -242,7 +242,7 @@ void CheckPass::loop_control(const CheckStep& step) {
 
 void CheckPass::call_begin(const CheckStep& step) {
   call_pos_ = step.pos;
-  call_name_ = step.a;
+  call_ = step.a;
   note_action(step.b, step.c);
   last_value_ = Shape::unknown();
 }
@@ -250,7 +250,7 @@ void CheckPass::call_begin(const CheckStep& step) {
 void CheckPass::call_end(std::uint8_t flag) {
   if (flag == kUnfinishedCall) return;
   const Shape dot = flag != 0 ? last_value_ : Shape::of(Kind::Absent);
-  const std::string& name = tmpl_.names[call_name_];
+  const std::string& name = tmpl_.calls[call_].name;
   auto it = tmpl_.kept.find(name);
   if (it == tmpl_.kept.end()) {
     Verdict verdict;

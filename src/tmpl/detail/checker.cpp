@@ -251,11 +251,9 @@ void Checker::call_begin(const Token& left_delim, const std::string& name) {
   Lexer lexer(out_.text, left_delim.pos, false);
   lexer.next();  // the opening delimiter
   lexer.next();  // template or block
-  out_.names.push_back(name);
-  out_.name_pos.push_back(lexer.next().pos);
-  out_.call_pos.push_back(left_delim.pos);
+  out_.calls.push_back(CallInfo{name, lexer.next().pos, left_delim.pos});
   add(CheckStep{CheckEvent::Call, 0, left_delim.pos,
-                static_cast<std::uint32_t>(out_.names.size() - 1), span, visible()});
+                static_cast<std::uint32_t>(out_.calls.size() - 1), span, visible()});
   pending_ = Pending::Call;
 }
 
