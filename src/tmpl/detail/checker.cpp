@@ -447,10 +447,7 @@ void Checker::close_open() {
 
 base::Status read_for_checks(CheckedTemplate& out, std::size_t& failure_at) {
   failure_at = 0;
-  if (out.text.size() > kMaxTemplateBytes) {
-    return base::Error{"template: " + std::string(out.name) + ":1: template too large: more than " +
-                       std::to_string(kMaxTemplateBytes) + " bytes"};
-  }
+  if (base::Status fits = within_template_limit(out.name, out.text.size()); !fits) return fits;
   Checker checker(out);
   Parser<Checker> parser(out.name, out.text, checker);
   base::Status parsed = parser.parse_template();
