@@ -125,16 +125,6 @@ void Checker::action_end() {
   pending_ = Pending::None;
 }
 
-void Checker::print_chain(const Token& left_delim, const Operand& operand) {
-  action_begin(left_delim);
-  pipeline_begin(PipeContext::Command, Declarations{});
-  command_begin(operand.token.pos, false);
-  this->operand(operand);
-  command_end();
-  pipeline_end();
-  action_end();
-}
-
 void Checker::open_construct(bool is_range) {
   Construct construct;
   construct.body = bodies_.back();

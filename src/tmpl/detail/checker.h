@@ -32,7 +32,6 @@ class Checker {
   void text(const Token& token);
   void action_begin(const Token& left_delim);
   void action_end();
-  void print_chain(const Token& left_delim, const Operand& operand);
   void branch_begin(const Token& left_delim, const Token& keyword, bool is_with);
   void arm_begin(const Token& keyword, bool is_with);
   void arm_body(bool is_with);
