@@ -8,6 +8,7 @@
 #include "tmpl/detail/check_builtins.h"
 #include "tmpl/detail/check_pass.h"
 #include "tmpl/detail/failure_texts.h"
+#include "tmpl/detail/literal.h"
 
 namespace tmpl::detail {
 // ---- pipelines ----
@@ -358,42 +359,36 @@ void CheckPass::method_argument(Command& command, const CheckOperand& operand) {
     return;
   }
   const Kind param = command.method->params[index];
-  const std::string found =
-      failure_text::wrong_constant(param, text_at(operand.pos, operand.length));
-  Verdict verdict;
+  bool converts = false;
   switch (operand.type) {
     case Operand::Type::Number: {
       const NumberLiteral& number = operand.number;
       const bool whole = number.form != NumberLiteral::Form::Float || number.whole;
-      bool fits = param == Kind::Float || (param == Kind::Int && whole);
-      if (param == Kind::Byte) fits = whole && number.int_value >= 0 && number.int_value <= 255;
-      if (fits) {
-        verdict.ok();
-      } else {
-        verdict.fail(Check::ArgumentType, found);
-      }
+      converts = number_fits(param, whole, number.int_value);
       break;
     }
     case Operand::Type::Bool:
-      if (param == Kind::Bool) {
-        verdict.ok();
-      } else {
-        verdict.fail(Check::ArgumentType, found);
-      }
+      converts = param == Kind::Bool;
       break;
     case Operand::Type::String:
-      if (param == Kind::Text) {
-        verdict.ok();
-      } else {
-        verdict.fail(Check::ArgumentType, found);
-      }
+      converts = param == Kind::Text;
       break;
-    case Operand::Type::Nil:
+    case Operand::Type::Nil: {
+      Verdict verdict;
       verdict.fail(Check::ArgumentType, failure_text::nil_for(param));
-      break;
+      report(operand.pos, Element::Kind::Token, verdict);
+      return;
+    }
     default:
       parameter_check(value_of(operand), param, operand.pos);
       return;
+  }
+  Verdict verdict;
+  if (converts) {
+    verdict.ok();
+  } else {
+    verdict.fail(Check::ArgumentType,
+                 failure_text::wrong_constant(param, text_at(operand.pos, operand.length)));
   }
   report(operand.pos, Element::Kind::Token, verdict);
 }
