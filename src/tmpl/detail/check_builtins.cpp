@@ -271,14 +271,7 @@ void order_pairs(const Shape& a, const Shape& b, const std::string& what, Verdic
     for (const Shape& pb : parts(b)) {
       const CompareClass ca = compare_class(kind_of(pa));
       const CompareClass cb = compare_class(kind_of(pb));
-      bool invalid = false;
-      for (const CompareClass c : {ca, cb}) {
-        if (c == CompareClass::Absent || c == CompareClass::Bool || c == CompareClass::List ||
-            c == CompareClass::Record) {
-          invalid = true;
-        }
-      }
-      if (invalid) {
+      if (!orderable(ca) || !orderable(cb)) {
         verdict.fail(Check::Comparison, what + std::string(failure_text::kInvalidComparison));
       } else if (ca != cb) {
         verdict.fail(Check::Comparison, what + std::string(failure_text::kIncompatibleComparison));
@@ -362,8 +355,7 @@ std::optional<Value> sample_value(const Shape& part, int depth) {
 
 BuiltinCheck check_builtin(Builtin fn, std::span<const Shape> args) {
   BuiltinCheck out;
-  const BuiltinArity arity = builtin_arity(fn);
-  if (args.size() < arity.count || (!arity.variadic && args.size() != arity.count)) {
+  if (!builtin_arity(fn).accepts(args.size())) {
     out.verdict.uncovered();
     out.result = Shape::unknown();
     return out;
