@@ -24,7 +24,7 @@ void CheckPass::pipeline_begin(const CheckStep& step) {
 void CheckPass::pipeline_end() {
   Pipe pipe = std::move(pipes_.back());
   pipes_.pop_back();
-  if (!pipe.has_value) pipe.value = Shape::unknown();
+  if (pipe.value.empty()) pipe.value = Shape::unknown();
   if (pipe.context == PipeContext::Range && !constructs_.empty() && constructs_.back().is_range &&
       !constructs_.back().in_body) {
     range_pipeline(pipe);
@@ -42,7 +42,7 @@ void CheckPass::pipeline_end() {
 
 void CheckPass::command_begin(const CheckStep& step) {
   Pipe& pipe = pipes_.back();
-  pipe.piped = pipe.has_value ? pipe.value : Shape::unknown();
+  pipe.piped = pipe.value.empty() ? Shape::unknown() : pipe.value;
   pipe.command = Command{};
   pipe.command.pos = step.pos;
   pipe.command.has_final = step.flag != 0;
@@ -56,7 +56,6 @@ void CheckPass::command_end() {
   set_dead(command.dead, false);
   if (value.empty()) value = Shape::unknown();
   pipe.value = value;
-  pipe.has_value = true;
   pipe.last_command = command.pos;
 }
 

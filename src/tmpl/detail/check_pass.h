@@ -135,8 +135,7 @@ class CheckPass {
     PipeContext context = PipeContext::Command;
     std::uint32_t first_decl = 0;
     std::uint32_t decl_count = 0;
-    Shape value;
-    bool has_value = false;
+    Shape value;  // the last command's value (never empty), none before the first
     Shape piped;  // the previous command's value, for the command being read
     std::uint32_t last_command = 0;
     Command command;
