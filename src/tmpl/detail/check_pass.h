@@ -230,6 +230,9 @@ class CheckPass {
   // Variables (check_slots.cpp).
   Shape read_variable(std::uint32_t link, std::uint32_t pos, std::uint32_t length, bool report);
   void assign(const CheckDecl& decl, const Shape& value, bool report);
+  // A declared variable takes `value`, an assigned one is assigned it (with
+  // `report`, an assignment that may find no variable is reported).
+  void bind_one(const CheckDecl& decl, const Shape& value, bool report);
   void bind(std::uint32_t first_decl, std::uint32_t count, const Shape& value);
   std::uint32_t slot_of(std::uint32_t link) const { return tmpl_.scopes.links()[link].slot; }
 

@@ -190,12 +190,7 @@ void CheckPass::range_body(const CheckStep& step) {
     const CheckDecl* decls = tmpl_.decls.data() + range.first_decl;
     const Shape position = Shape::of(Kind::Int);
     for (std::uint32_t i = 0; i < range.decl_count; ++i) {
-      const Shape& value = range.decl_count == 2 && i == 0 ? position : item;
-      if (decls[i].is_assign) {
-        assign(decls[i], value, false);
-      } else if (decls[i].link != VariableScopes::kNone) {
-        set_slot(slot_of(decls[i].link), SlotState{Defined::Set, value});
-      }
+      bind_one(decls[i], range.decl_count == 2 && i == 0 ? position : item, false);
     }
   }
   dot_ = range.may_run ? item : Shape::unknown();
