@@ -26,10 +26,7 @@ std::vector<Shape> parts(const Shape& shape) {
 }
 
 Kind kind_of(const Shape& part) {
-  for (const Kind kind : kKindsInOrder) {
-    if (part.only(kind)) return kind;
-  }
-  return Kind::Absent;
+  return part.single_kind().value_or(Kind::Absent);
 }
 
 // What the failures of `fn` begin with: "error calling FN: ".
@@ -413,9 +410,7 @@ std::string printf_fault(std::span<const Shape> args) {
   if (args.empty() || !args[0].only(Kind::Text) || !args[0].text_value.has_value()) return {};
   std::vector<Value> values;
   for (const Shape& arg : args.subspan(1)) {
-    bool one_kind = false;
-    for (const Kind kind : kKindsInOrder) one_kind = one_kind || arg.only(kind);
-    if (!one_kind) return {};
+    if (!arg.single_kind()) return {};
     std::optional<Value> value = sample_value(arg, 0);
     if (!value) return {};
     values.push_back(std::move(*value));

@@ -26,11 +26,10 @@ std::optional<std::string> shown(const Shape& part) {
     show_value(text, *value);
     return text;
   }
-  for (const Kind kind : kKindsInOrder) {
-    if (!part.only(kind)) continue;
-    const std::optional<std::string> name = part.type_name(kind);
-    if (name) return "a value of type " + *name;
-  }
+  const std::optional<Kind> kind = part.single_kind();
+  if (!kind) return std::nullopt;
+  const std::optional<std::string> name = part.type_name(*kind);
+  if (name) return "a value of type " + *name;
   return std::nullopt;
 }
 
