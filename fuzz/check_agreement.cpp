@@ -222,8 +222,8 @@ class Follower final : public tmpl::detail::ElementObserver {
         errors_.emplace(finding.finding.place.offset, &finding);
       }
     }
-    for (std::size_t i = 0; i < checked.call_pos.size(); ++i)
-      calls_.emplace(checked.call_pos[i], i);
+    for (std::size_t i = 0; i < checked.calls.size(); ++i)
+      calls_.emplace(checked.calls[i].action_offset, i);
     for (const tmpl::detail::CheckSpan& span : checked.spans) {
       if (span.end > span.begin) spans_.emplace_back(span.begin, span.end);
     }
@@ -295,12 +295,12 @@ class Follower final : public tmpl::detail::ElementObserver {
   // element.
   void enter(std::size_t call) {
     using tmpl::detail::kNoIndex;
-    auto kept = checked_.kept.find(checked_.names[call]);
+    auto kept = checked_.kept.find(checked_.calls[call].name);
     if (kept == checked_.kept.end() || !checked_.bodies[kept->second].has_statements) return;
     std::uint32_t callee = kNoIndex;
     if (frames_.back().pass != kNoIndex) {
       for (const auto& [at, pass] : report_.passes[frames_.back().pass].calls) {
-        if (at == checked_.call_pos[call]) callee = pass;
+        if (at == checked_.calls[call].action_offset) callee = pass;
       }
     }
     for (const Frame& frame : frames_) recursion_ = recursion_ || frame.body == kept->second;

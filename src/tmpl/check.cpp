@@ -31,13 +31,14 @@ Analysis analysis_of(std::string_view name, std::string_view text, const RecordT
   const base::Status loaded = detail::read_for_checks(tmpl, failure);
   Analysis out;
   out.loaded = loaded.ok();
-  detail::CheckReport report = detail::run_checks(tmpl, root, analyse, loaded.ok());
   if (!loaded) {
     out.findings.push_back(load_finding(name, text, loaded.error().text, failure));
-  } else {
-    for (detail::CheckFinding& found : report.findings) {
-      out.findings.push_back(std::move(found.finding));
-    }
+    // What was read before the failure still serves the analysis alone.
+    if (!analyse) return out;
+  }
+  detail::CheckReport report = detail::run_checks(tmpl, root, analyse, loaded.ok());
+  for (detail::CheckFinding& found : report.findings) {
+    out.findings.push_back(std::move(found.finding));
   }
   if (!analyse) return out;
   for (const detail::CheckBody& body : tmpl.bodies) {
@@ -45,9 +46,7 @@ Analysis analysis_of(std::string_view name, std::string_view text, const RecordT
     out.definitions.push_back(
         DefinitionInfo{body.name, body.name_pos, body.action, body.end_action_end, body.is_block});
   }
-  for (std::size_t i = 0; i < tmpl.names.size(); ++i) {
-    out.calls.push_back(CallInfo{tmpl.names[i], tmpl.name_pos[i], tmpl.call_pos[i]});
-  }
+  out.calls = std::move(tmpl.calls);
   out.names = std::move(report.names);
   out.actions = std::move(report.actions);
   return out;

@@ -42,34 +42,6 @@ constexpr std::array<BuiltinEntry, 19> kBuiltins{{
     {"ne", Builtin::Ne},
 }};
 
-// How many arguments a built-in takes: exactly `count`, or at least `count`.
-struct Arity {
-  std::size_t count;
-  bool variadic;
-};
-
-Arity arity_of(Builtin fn) {
-  switch (fn) {
-    case Builtin::Len:
-    case Builtin::Not:
-      return {1, false};
-    case Builtin::Ne:
-    case Builtin::Lt:
-    case Builtin::Le:
-    case Builtin::Gt:
-    case Builtin::Ge:
-      return {2, false};
-    case Builtin::Html:
-    case Builtin::Js:
-    case Builtin::Urlquery:
-    case Builtin::Print:
-    case Builtin::Println:
-      return {0, true};
-    default:
-      return {1, true};
-  }
-}
-
 base::Error call_error(Builtin fn, const std::string& description) {
   return base::Error{failure_text::call_failure(builtin_name(fn), description)};
 }
@@ -255,8 +227,25 @@ std::optional<Builtin> find_builtin(std::string_view name) {
 }
 
 BuiltinArity builtin_arity(Builtin fn) {
-  const Arity arity = arity_of(fn);
-  return BuiltinArity{arity.count, arity.variadic};
+  switch (fn) {
+    case Builtin::Len:
+    case Builtin::Not:
+      return {1, false};
+    case Builtin::Ne:
+    case Builtin::Lt:
+    case Builtin::Le:
+    case Builtin::Gt:
+    case Builtin::Ge:
+      return {2, false};
+    case Builtin::Html:
+    case Builtin::Js:
+    case Builtin::Urlquery:
+    case Builtin::Print:
+    case Builtin::Println:
+      return {0, true};
+    default:
+      return {1, true};
+  }
 }
 
 std::string_view builtin_name(Builtin fn) {
@@ -309,8 +298,8 @@ base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args) {
 
 base::Result<Value> apply_builtin(Builtin fn, std::span<const Value> args,
                                   BuiltinContext& context) {
-  const Arity arity = arity_of(fn);
-  if (args.size() < arity.count || (!arity.variadic && args.size() != arity.count)) {
+  const BuiltinArity arity = builtin_arity(fn);
+  if (!arity.accepts(args.size())) {
     return base::Error{
         failure_text::arg_count(builtin_name(fn), arity.count, args.size(), arity.variadic)};
   }

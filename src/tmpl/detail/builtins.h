@@ -46,6 +46,9 @@ std::string_view builtin_name(Builtin fn);
 struct BuiltinArity {
   std::size_t count;
   bool variadic;
+
+  // Whether a call with `given` arguments has a number it takes.
+  bool accepts(std::size_t given) const { return given >= count && (variadic || given == count); }
 };
 BuiltinArity builtin_arity(Builtin fn);
 

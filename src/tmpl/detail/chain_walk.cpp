@@ -5,6 +5,7 @@
 
 #include "tmpl/detail/evaluator.h"
 #include "tmpl/detail/failure_texts.h"
+#include "tmpl/detail/literal.h"
 #include "tmpl/detail/value_access.h"
 
 namespace tmpl::detail {
@@ -227,19 +228,17 @@ bool Evaluator::call_method_now(Element at, const Value& receiver, const Method&
 bool Evaluator::method_number(Element at, std::size_t index, double float_value,
                               std::int64_t int_value, bool whole) {
   const Kind param = pending_.back().method->params[index];
+  if (!number_fits(param, whole, int_value)) {
+    return fail_wrong_constant(at, param, element_text(set_.text, at));
+  }
   if (param == Kind::Float) {
     stack_.push(Value::real(float_value));
-    return true;
-  }
-  if (param == Kind::Int && whole) {
+  } else if (param == Kind::Int) {
     stack_.push(Value::integer(int_value));
-    return true;
-  }
-  if (param == Kind::Byte && whole && int_value >= 0 && int_value <= 255) {
+  } else {
     stack_.push(Value::byte(static_cast<std::uint8_t>(int_value)));
-    return true;
   }
-  return fail_wrong_constant(at, param, element_text(set_.text, at));
+  return true;
 }
 
 bool Evaluator::method_constant(Element at, std::size_t index, const Value& constant,

@@ -26,10 +26,7 @@ std::vector<Shape> parts(const Shape& shape) {
 }
 
 Kind kind_of(const Shape& part) {
-  for (const Kind kind : kKindsInOrder) {
-    if (part.only(kind)) return kind;
-  }
-  return Kind::Absent;
+  return part.single_kind().value_or(Kind::Absent);
 }
 
 // What the failures of `fn` begin with: "error calling FN: ".
@@ -271,14 +268,7 @@ void order_pairs(const Shape& a, const Shape& b, const std::string& what, Verdic
     for (const Shape& pb : parts(b)) {
       const CompareClass ca = compare_class(kind_of(pa));
       const CompareClass cb = compare_class(kind_of(pb));
-      bool invalid = false;
-      for (const CompareClass c : {ca, cb}) {
-        if (c == CompareClass::Absent || c == CompareClass::Bool || c == CompareClass::List ||
-            c == CompareClass::Record) {
-          invalid = true;
-        }
-      }
-      if (invalid) {
+      if (!orderable(ca) || !orderable(cb)) {
         verdict.fail(Check::Comparison, what + std::string(failure_text::kInvalidComparison));
       } else if (ca != cb) {
         verdict.fail(Check::Comparison, what + std::string(failure_text::kIncompatibleComparison));
@@ -362,8 +352,7 @@ std::optional<Value> sample_value(const Shape& part, int depth) {
 
 BuiltinCheck check_builtin(Builtin fn, std::span<const Shape> args) {
   BuiltinCheck out;
-  const BuiltinArity arity = builtin_arity(fn);
-  if (args.size() < arity.count || (!arity.variadic && args.size() != arity.count)) {
+  if (!builtin_arity(fn).accepts(args.size())) {
     out.verdict.uncovered();
     out.result = Shape::unknown();
     return out;
@@ -421,9 +410,7 @@ std::string printf_fault(std::span<const Shape> args) {
   if (args.empty() || !args[0].only(Kind::Text) || !args[0].text_value.has_value()) return {};
   std::vector<Value> values;
   for (const Shape& arg : args.subspan(1)) {
-    bool one_kind = false;
-    for (const Kind kind : kKindsInOrder) one_kind = one_kind || arg.only(kind);
-    if (!one_kind) return {};
+    if (!arg.single_kind()) return {};
     std::optional<Value> value = sample_value(arg, 0);
     if (!value) return {};
     values.push_back(std::move(*value));

@@ -125,7 +125,7 @@ Shape CheckPass::read_member(ChainWalk& walk, const Shape& record, std::string_v
   if (field >= 0) {
     warn_if_always_empty(record, name, walk.pos);
     if (is_called) {
-      walk.verdict.fail(Check::Arguments, std::string(name) + " is not a method but has arguments");
+      walk.verdict.fail(Check::Arguments, failure_text::not_a_method(name));
       return Shape::none();
     }
     return Shape::of_field(type, static_cast<std::size_t>(field));

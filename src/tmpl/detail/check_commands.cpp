@@ -8,6 +8,7 @@
 #include "tmpl/detail/check_builtins.h"
 #include "tmpl/detail/check_pass.h"
 #include "tmpl/detail/failure_texts.h"
+#include "tmpl/detail/literal.h"
 
 namespace tmpl::detail {
 // ---- pipelines ----
@@ -23,7 +24,7 @@ void CheckPass::pipeline_begin(const CheckStep& step) {
 void CheckPass::pipeline_end() {
   Pipe pipe = std::move(pipes_.back());
   pipes_.pop_back();
-  if (!pipe.has_value) pipe.value = Shape::unknown();
+  if (pipe.value.empty()) pipe.value = Shape::unknown();
   if (pipe.context == PipeContext::Range && !constructs_.empty() && constructs_.back().is_range &&
       !constructs_.back().in_body) {
     range_pipeline(pipe);
@@ -41,7 +42,7 @@ void CheckPass::pipeline_end() {
 
 void CheckPass::command_begin(const CheckStep& step) {
   Pipe& pipe = pipes_.back();
-  pipe.piped = pipe.has_value ? pipe.value : Shape::unknown();
+  pipe.piped = pipe.value.empty() ? Shape::unknown() : pipe.value;
   pipe.command = Command{};
   pipe.command.pos = step.pos;
   pipe.command.has_final = step.flag != 0;
@@ -55,7 +56,6 @@ void CheckPass::command_end() {
   set_dead(command.dead, false);
   if (value.empty()) value = Shape::unknown();
   pipe.value = value;
-  pipe.has_value = true;
   pipe.last_command = command.pos;
 }
 
@@ -358,42 +358,36 @@ void CheckPass::method_argument(Command& command, const CheckOperand& operand) {
     return;
   }
   const Kind param = command.method->params[index];
-  const std::string found =
-      failure_text::wrong_constant(param, text_at(operand.pos, operand.length));
-  Verdict verdict;
+  bool converts = false;
   switch (operand.type) {
     case Operand::Type::Number: {
       const NumberLiteral& number = operand.number;
       const bool whole = number.form != NumberLiteral::Form::Float || number.whole;
-      bool fits = param == Kind::Float || (param == Kind::Int && whole);
-      if (param == Kind::Byte) fits = whole && number.int_value >= 0 && number.int_value <= 255;
-      if (fits) {
-        verdict.ok();
-      } else {
-        verdict.fail(Check::ArgumentType, found);
-      }
+      converts = number_fits(param, whole, number.int_value);
       break;
     }
     case Operand::Type::Bool:
-      if (param == Kind::Bool) {
-        verdict.ok();
-      } else {
-        verdict.fail(Check::ArgumentType, found);
-      }
+      converts = param == Kind::Bool;
       break;
     case Operand::Type::String:
-      if (param == Kind::Text) {
-        verdict.ok();
-      } else {
-        verdict.fail(Check::ArgumentType, found);
-      }
+      converts = param == Kind::Text;
       break;
-    case Operand::Type::Nil:
+    case Operand::Type::Nil: {
+      Verdict verdict;
       verdict.fail(Check::ArgumentType, failure_text::nil_for(param));
-      break;
+      report(operand.pos, Element::Kind::Token, verdict);
+      return;
+    }
     default:
       parameter_check(value_of(operand), param, operand.pos);
       return;
+  }
+  Verdict verdict;
+  if (converts) {
+    verdict.ok();
+  } else {
+    verdict.fail(Check::ArgumentType,
+                 failure_text::wrong_constant(param, text_at(operand.pos, operand.length)));
   }
   report(operand.pos, Element::Kind::Token, verdict);
 }

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tmpl/check.h"
 #include "tmpl/detail/builtins.h"
 #include "tmpl/detail/literal.h"
 #include "tmpl/detail/operand.h"
@@ -36,7 +37,7 @@ enum class CheckEvent : std::uint8_t {
   RangeBody,   // a: first slot of the body; [b, c): slots in CheckedTemplate::assigned
   RangeElse,   // a: span; b: visible
   RangeEnd,    // a, b: its slots [a, b) (unset again); c: span
-  Call,     // {{template}}, {{block}}: pos; a: name in CheckedTemplate::names; b: span; c: visible
+  Call,     // {{template}}, {{block}}: pos; a: call in CheckedTemplate::calls; b: span; c: visible
   CallEnd,  // flag: 1 with a value
   LoopControl,  // {{break}}, {{continue}}: pos; flag: 1 for break; a: span; b: visible
   Pipeline,     // flag: its PipeContext; [a, a + b): its declarations in CheckedTemplate::decls
@@ -94,8 +95,7 @@ struct CheckBody {
   std::string name;
   bool is_main = false;
   bool is_block = false;
-  bool kept = false;          // what calls of its name run (the main template: rendering)
-  std::uint32_t keyword = 0;  // the define or block keyword (the main template: 0)
+  bool kept = false;  // what calls of its name run (the main template: rendering)
   std::uint32_t name_pos = 0;
   std::uint32_t action = 0;  // its {{define}} or {{block}} action's "{{"
   // The bytes of its body, from the end of that action to the "{{" of its
@@ -124,9 +124,7 @@ struct CheckedTemplate {
   std::vector<CheckOperand> operands;
   std::vector<CheckDecl> decls;
   std::vector<CheckSpan> spans;
-  std::vector<std::string> names;       // names of called templates, one per call
-  std::vector<std::uint32_t> name_pos;  // where each call names its template
-  std::vector<std::uint32_t> call_pos;  // where each call's action starts
+  std::vector<CallInfo> calls;  // in text order
   std::string strings;
   std::vector<std::uint32_t> assigned;  // see CheckEvent::RangeBody
   std::vector<CheckVariable> variables;
@@ -135,7 +133,6 @@ struct CheckedTemplate {
   VariableScopes scopes;
   // The body that a call of each name runs.
   std::unordered_map<std::string, std::uint32_t> kept;
-  bool loaded = false;
 };
 
 }  // namespace tmpl::detail

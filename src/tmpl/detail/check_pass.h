@@ -135,8 +135,7 @@ class CheckPass {
     PipeContext context = PipeContext::Command;
     std::uint32_t first_decl = 0;
     std::uint32_t decl_count = 0;
-    Shape value;
-    bool has_value = false;
+    Shape value;  // the last command's value (never empty), none before the first
     Shape piped;  // the previous command's value, for the command being read
     std::uint32_t last_command = 0;
     Command command;
@@ -231,6 +230,9 @@ class CheckPass {
   // Variables (check_slots.cpp).
   Shape read_variable(std::uint32_t link, std::uint32_t pos, std::uint32_t length, bool report);
   void assign(const CheckDecl& decl, const Shape& value, bool report);
+  // A declared variable takes `value`, an assigned one is assigned it (with
+  // `report`, an assignment that may find no variable is reported).
+  void bind_one(const CheckDecl& decl, const Shape& value, bool report);
   void bind(std::uint32_t first_decl, std::uint32_t count, const Shape& value);
   std::uint32_t slot_of(std::uint32_t link) const { return tmpl_.scopes.links()[link].slot; }
 
@@ -277,7 +279,7 @@ class CheckPass {
   bool last_declares_ = false;
   std::uint32_t last_command_pos_ = 0;
   std::uint32_t call_pos_ = 0;
-  std::uint32_t call_name_ = 0;
+  std::uint32_t call_ = 0;  // the call being read, in CheckedTemplate::calls
   struct Reported {
     bool live;
     Element::Kind element;

@@ -243,16 +243,15 @@ CheckReport CheckRun::run() {
   if (findings_) {
     unused_warnings();
     for (auto& [key, gathered] : gathered_) {
+      const std::uint32_t body = report_.passes[gathered.passes.front()].body;
       CheckFinding finding;
-      finding.check = gathered.found.check;
-      finding.body = report_.passes[gathered.passes.front()].body;
-      finding.every_pass = gathered.passes.size() == by_body_[finding.body].size();
+      finding.every_pass = gathered.passes.size() == by_body_[body].size();
       // Found only where its pass cannot get, while other passes get there:
       // what those passes' kinds would make of it is no fault of the template.
       if (gathered.live.empty() && !finding.every_pass) continue;
       // A condition may be needed for some of the kinds a definition is
       // called with (to end a recursion, say), though always true for others.
-      if (finding.check == Check::AlwaysTrue && !finding.every_pass) continue;
+      if (gathered.found.check == Check::AlwaysTrue && !finding.every_pass) continue;
       finding.finding =
           public_form(gathered.found, gathered.live.empty() ? gathered.passes : gathered.live);
       finding.passes = std::move(gathered.passes);

@@ -32,8 +32,6 @@ struct CheckPassRecord {
 
 struct CheckFinding {
   Finding finding;
-  Check check = Check::Load;
-  std::uint32_t body = 0;
   // The passes of its body in which it holds; all of them when every_pass.
   std::vector<std::uint32_t> passes;
   bool every_pass = false;

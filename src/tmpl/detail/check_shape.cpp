@@ -1,6 +1,7 @@
 #include "tmpl/detail/check_shape.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "tmpl/check.h"
 
@@ -8,19 +9,20 @@ namespace tmpl::detail {
 namespace {
 
 template <typename T>
-std::optional<T> same_or_none(const std::optional<T>& a, bool a_has, const std::optional<T>& b,
-                              bool b_has) {
-  if (a_has && b_has) return a == b ? a : std::nullopt;
-  return a_has ? a : b;
-}
-
-template <typename T>
-T same_or(const T& a, bool a_has, const T& b, bool b_has, const T& otherwise) {
+T same_or(const T& a, bool a_has, const T& b, bool b_has,
+          const std::type_identity_t<T>& otherwise) {
   if (a_has && b_has) return a == b ? a : otherwise;
   return a_has ? a : b;
 }
 
 }  // namespace
+
+std::optional<Kind> Shape::single_kind() const {
+  for (const Kind kind : kKindsInOrder) {
+    if (only(kind)) return kind;
+  }
+  return std::nullopt;
+}
 
 Shape Shape::unknown() {
   Shape shape;
@@ -269,11 +271,14 @@ Shape join(const Shape& a, const Shape& b) {
   shape.origin = same_or<const FieldType*>(a.origin, a_origin, b.origin, b_origin, nullptr);
   shape.origin_name =
       shape.origin == nullptr ? nullptr : (a_origin ? a.origin_name : b.origin_name);
-  shape.int_value = same_or_none(a.int_value, a.may(Kind::Int), b.int_value, b.may(Kind::Int));
-  shape.bool_value = same_or_none(a.bool_value, a.may(Kind::Bool), b.bool_value, b.may(Kind::Bool));
+  shape.int_value =
+      same_or(a.int_value, a.may(Kind::Int), b.int_value, b.may(Kind::Int), std::nullopt);
+  shape.bool_value =
+      same_or(a.bool_value, a.may(Kind::Bool), b.bool_value, b.may(Kind::Bool), std::nullopt);
   shape.float_value =
-      same_or_none(a.float_value, a.may(Kind::Float), b.float_value, b.may(Kind::Float));
-  shape.text_value = same_or_none(a.text_value, a.may(Kind::Text), b.text_value, b.may(Kind::Text));
+      same_or(a.float_value, a.may(Kind::Float), b.float_value, b.may(Kind::Float), std::nullopt);
+  shape.text_value =
+      same_or(a.text_value, a.may(Kind::Text), b.text_value, b.may(Kind::Text), std::nullopt);
   return shape;
 }
 

@@ -65,6 +65,8 @@ struct Shape {
   bool only(Kind kind) const { return kinds == kind_bit(kind); }
   bool empty() const { return kinds == 0; }
   bool is_unknown() const { return kinds == kEveryKind && record == nullptr; }
+  // Its kind, when it has one kind only.
+  std::optional<Kind> single_kind() const;
 
   // The part of this shape that is of `kind`.
   Shape part(Kind kind) const;

@@ -71,15 +71,16 @@ void CheckPass::assign(const CheckDecl& decl, const Shape& value, bool report_it
   report(decl.pos, Element::Kind::Token, verdict);
 }
 
-void CheckPass::bind(std::uint32_t first_decl, std::uint32_t count, const Shape& value) {
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const CheckDecl& decl = tmpl_.decls[first_decl + i];
-    if (decl.is_assign) {
-      assign(decl, value, true);
-    } else if (decl.link != VariableScopes::kNone) {
-      set_slot(slot_of(decl.link), SlotState{Defined::Set, value});
-    }
+void CheckPass::bind_one(const CheckDecl& decl, const Shape& value, bool report) {
+  if (decl.is_assign) {
+    assign(decl, value, report);
+  } else if (decl.link != VariableScopes::kNone) {
+    set_slot(slot_of(decl.link), SlotState{Defined::Set, value});
   }
+}
+
+void CheckPass::bind(std::uint32_t first_decl, std::uint32_t count, const Shape& value) {
+  for (std::uint32_t i = 0; i < count; ++i) bind_one(tmpl_.decls[first_decl + i], value, true);
 }
 
 // ---- slots and ways ----

@@ -26,11 +26,10 @@ std::optional<std::string> shown(const Shape& part) {
     show_value(text, *value);
     return text;
   }
-  for (const Kind kind : kKindsInOrder) {
-    if (!part.only(kind)) continue;
-    const std::optional<std::string> name = part.type_name(kind);
-    if (name) return "a value of type " + *name;
-  }
+  const std::optional<Kind> kind = part.single_kind();
+  if (!kind) return std::nullopt;
+  const std::optional<std::string> name = part.type_name(*kind);
+  if (name) return "a value of type " + *name;
   return std::nullopt;
 }
 
@@ -190,12 +189,7 @@ void CheckPass::range_body(const CheckStep& step) {
     const CheckDecl* decls = tmpl_.decls.data() + range.first_decl;
     const Shape position = Shape::of(Kind::Int);
     for (std::uint32_t i = 0; i < range.decl_count; ++i) {
-      const Shape& value = range.decl_count == 2 && i == 0 ? position : item;
-      if (decls[i].is_assign) {
-        assign(decls[i], value, false);
-      } else if (decls[i].link != VariableScopes::kNone) {
-        set_slot(slot_of(decls[i].link), SlotState{Defined::Set, value});
-      }
+      bind_one(decls[i], range.decl_count == 2 && i == 0 ? position : item, false);
     }
   }
   dot_ = range.may_run ? item : Shape::unknown();
@@ -242,7 +236,7 @@ void CheckPass::loop_control(const CheckStep& step) {
 
 void CheckPass::call_begin(const CheckStep& step) {
   call_pos_ = step.pos;
-  call_name_ = step.a;
+  call_ = step.a;
   note_action(step.b, step.c);
   last_value_ = Shape::unknown();
 }
@@ -250,7 +244,7 @@ void CheckPass::call_begin(const CheckStep& step) {
 void CheckPass::call_end(std::uint8_t flag) {
   if (flag == kUnfinishedCall) return;
   const Shape dot = flag != 0 ? last_value_ : Shape::of(Kind::Absent);
-  const std::string& name = tmpl_.names[call_name_];
+  const std::string& name = tmpl_.calls[call_].name;
   auto it = tmpl_.kept.find(name);
   if (it == tmpl_.kept.end()) {
     Verdict verdict;

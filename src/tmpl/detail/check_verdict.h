@@ -49,13 +49,7 @@ class Verdict {
   void fail(Check check, std::string description) {
     checks_ |= check_bit(check);
     may_fail_ = true;
-    if (!described_) {
-      described_ = true;
-      check_ = check;
-      description_ = std::move(description);
-      return;
-    }
-    if (check != check_ || description != description_) one_way_ = false;
+    add_description(check, std::move(description));
   }
   // One way may fail or not, with `description`.
   void maybe(Check check, std::string description) {
@@ -97,15 +91,7 @@ class Verdict {
     may_fail_ = true;
     checks_ |= next.checks_;
     if (!next.one_way_ || !next.described_) one_way_ = false;
-    if (next.described_) {
-      if (!described_) {
-        described_ = true;
-        check_ = next.check_;
-        description_ = next.description_;
-      } else if (next.check_ != check_ || next.description_ != description_) {
-        one_way_ = false;
-      }
-    }
+    if (next.described_) add_description(next.check_, next.description_);
   }
 
   bool may_succeed() const { return may_succeed_; }
@@ -119,6 +105,18 @@ class Verdict {
   std::uint32_t checks() const { return checks_; }
 
  private:
+  // A way that fails with `description`, found by `check`: the first one
+  // described is kept, and any other makes the failure not one way.
+  void add_description(Check check, std::string description) {
+    if (!described_) {
+      described_ = true;
+      check_ = check;
+      description_ = std::move(description);
+      return;
+    }
+    if (check != check_ || description != description_) one_way_ = false;
+  }
+
   bool may_succeed_ = false;
   bool may_fail_ = false;
   bool one_way_ = true;

@@ -80,7 +80,6 @@ void Checker::define_begin(const Token& keyword, const std::string& name) {
   CheckBody defined;
   defined.name = name;
   defined.is_block = is_block;
-  defined.keyword = keyword.pos;
   defined.name_pos = name_literal(keyword.pos + keyword.text.size());
   defined.action = span.begin;
   defined.begin = span.end;
@@ -108,10 +107,6 @@ void Checker::definition_end(const std::string& name, std::size_t, DefinitionCho
   open_.pop_back();
 }
 
-void Checker::finish() {
-  out_.loaded = true;
-}
-
 // ---- statements ----
 
 void Checker::text(const Token& token) {
@@ -128,16 +123,6 @@ void Checker::action_begin(const Token& left_delim) {
 void Checker::action_end() {
   add(CheckStep{CheckEvent::ActionEnd});
   pending_ = Pending::None;
-}
-
-void Checker::print_chain(const Token& left_delim, const Operand& operand) {
-  action_begin(left_delim);
-  pipeline_begin(PipeContext::Command, Declarations{});
-  command_begin(operand.token.pos, false);
-  this->operand(operand);
-  command_end();
-  pipeline_end();
-  action_end();
 }
 
 void Checker::open_construct(bool is_range) {
@@ -256,11 +241,9 @@ void Checker::call_begin(const Token& left_delim, const std::string& name) {
   Lexer lexer(out_.text, left_delim.pos, false);
   lexer.next();  // the opening delimiter
   lexer.next();  // template or block
-  out_.names.push_back(name);
-  out_.name_pos.push_back(lexer.next().pos);
-  out_.call_pos.push_back(left_delim.pos);
+  out_.calls.push_back(CallInfo{name, lexer.next().pos, left_delim.pos});
   add(CheckStep{CheckEvent::Call, 0, left_delim.pos,
-                static_cast<std::uint32_t>(out_.names.size() - 1), span, visible()});
+                static_cast<std::uint32_t>(out_.calls.size() - 1), span, visible()});
   pending_ = Pending::Call;
 }
 
@@ -448,17 +431,13 @@ void Checker::close_open() {
     }
     const CheckBody& closing = out_.bodies[open.index];
     const bool taken = out_.kept.find(closing.name) == out_.kept.end();
-    definition_end(closing.name, closing.keyword,
-                   taken ? DefinitionChoice::New : DefinitionChoice::Ignored);
+    definition_end(closing.name, 0, taken ? DefinitionChoice::New : DefinitionChoice::Ignored);
   }
 }
 
 base::Status read_for_checks(CheckedTemplate& out, std::size_t& failure_at) {
   failure_at = 0;
-  if (out.text.size() > kMaxTemplateBytes) {
-    return base::Error{"template: " + std::string(out.name) + ":1: template too large: more than " +
-                       std::to_string(kMaxTemplateBytes) + " bytes"};
-  }
+  if (base::Status fits = within_template_limit(out.name, out.text.size()); !fits) return fits;
   Checker checker(out);
   Parser<Checker> parser(out.name, out.text, checker);
   base::Status parsed = parser.parse_template();

@@ -32,7 +32,6 @@ class Checker {
   void text(const Token& token);
   void action_begin(const Token& left_delim);
   void action_end();
-  void print_chain(const Token& left_delim, const Operand& operand);
   void branch_begin(const Token& left_delim, const Token& keyword, bool is_with);
   void arm_begin(const Token& keyword, bool is_with);
   void arm_body(bool is_with);
@@ -46,7 +45,7 @@ class Checker {
   void call_end(bool has_pipe);
   void loop_control(const Token& left_delim, bool is_break);
   bool variable_visible(std::string_view name) const;
-  void finish();
+  void finish() {}
 
   void pipeline_begin(PipeContext context, const Declarations& decls);
   void pipeline_end();

@@ -91,14 +91,15 @@ base::Result<bool> equals_any(const Value& first, std::span<const Value> others)
   return false;
 }
 
+bool orderable(CompareClass c) {
+  return c == CompareClass::Integer || c == CompareClass::Float || c == CompareClass::Text;
+}
+
 base::Result<bool> less_than(const Value& a, const Value& b) {
   const CompareClass ca = compare_class(a.kind());
   const CompareClass cb = compare_class(b.kind());
-  for (const CompareClass c : {ca, cb}) {
-    if (c == CompareClass::Absent || c == CompareClass::Bool || c == CompareClass::List ||
-        c == CompareClass::Record) {
-      return base::Error{std::string(failure_text::kInvalidComparison)};
-    }
+  if (!orderable(ca) || !orderable(cb)) {
+    return base::Error{std::string(failure_text::kInvalidComparison)};
   }
   if (ca != cb) return base::Error{std::string(failure_text::kIncompatibleComparison)};
   switch (ca) {

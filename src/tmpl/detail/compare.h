@@ -17,6 +17,10 @@ enum class CompareClass { Absent, Bool, Integer, Float, Text, List, Record };
 
 CompareClass compare_class(Kind kind);
 
+// Whether values of class `c` are ordered (lt, le, gt, ge): integers, floats
+// and texts.
+bool orderable(CompareClass c);
+
 // Whether `first` equals any of `others`. An absent value equals only an
 // absent one and compares with any other value without failing.
 base::Result<bool> equals_any(const Value& first, std::span<const Value> others);

@@ -309,13 +309,16 @@ Compiler::Construct& Compiler::open_construct(bool is_range) {
   return construct;
 }
 
+base::Status within_template_limit(std::string_view name, std::size_t bytes) {
+  if (bytes <= kMaxTemplateBytes) return {};
+  return base::Error{"template: " + std::string(name) + ":1: template too large: more than " +
+                     std::to_string(kMaxTemplateBytes) + " bytes"};
+}
+
 base::Result<std::shared_ptr<const TemplateSet>> build_template_set(std::string name,
                                                                     std::string text,
                                                                     ActionReading reading) {
-  if (text.size() > kMaxTemplateBytes) {
-    return base::Error{"template: " + name + ":1: template too large: more than " +
-                       std::to_string(kMaxTemplateBytes) + " bytes"};
-  }
+  if (base::Status fits = within_template_limit(name, text.size()); !fits) return fits.error();
   auto set = std::make_shared<TemplateSet>();
   set->name = std::move(name);
   set->text = std::move(text);

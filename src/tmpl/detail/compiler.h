@@ -32,6 +32,10 @@ namespace tmpl::detail {
 // hold; the code buffer refuses to pass 4 GiB all the same.
 inline constexpr std::size_t kMaxTemplateBytes = std::size_t{256} << 20;
 
+// Whether a template of `bytes` bytes may be read; if not, the load error of
+// a template called `name`.
+base::Status within_template_limit(std::string_view name, std::size_t bytes);
+
 // Builds the loaded form of the template `text` called `name`, reading its
 // actions as `reading` says (tests compare the ways). Errors read
 // "template: NAME:LINE: description"; when memory runs out the description

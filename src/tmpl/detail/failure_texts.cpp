@@ -32,6 +32,10 @@ std::string no_field(std::string_view name, std::string_view type) {
   return joined(joined("can't evaluate field ", name), joined(" in type ", type));
 }
 
+std::string not_a_method(std::string_view name) {
+  return joined(name, " is not a method but has arguments");
+}
+
 std::string arg_count(std::string_view name, std::size_t want, std::size_t given, bool at_least) {
   return joined("wrong number of args for ", name) + ": want " + (at_least ? "at least " : "") +
          std::to_string(want) + " got " + std::to_string(given);

@@ -18,6 +18,9 @@ namespace tmpl::detail::failure_text {
 // "can't evaluate field NAME in type TYPE"
 std::string no_field(std::string_view name, std::string_view type);
 
+// A field NAME given arguments: "NAME is not a method but has arguments"
+std::string not_a_method(std::string_view name);
+
 // "wrong number of args for NAME: want [at least ]WANT got GIVEN"
 std::string arg_count(std::string_view name, std::size_t want, std::size_t given,
                       bool at_least = false);

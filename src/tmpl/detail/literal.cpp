@@ -303,4 +303,11 @@ std::string read_raw(std::string_view text) {
   return out;
 }
 
+bool number_fits(Kind param, bool whole, std::int64_t int_value) {
+  if (param == Kind::Float) return true;
+  if (param == Kind::Int) return whole;
+  if (param == Kind::Byte) return whole && int_value >= 0 && int_value <= 255;
+  return false;
+}
+
 }  // namespace tmpl::detail

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "tmpl/value.h"
 
 namespace tmpl::detail {
 
@@ -19,6 +20,11 @@ struct NumberLiteral {
   std::int64_t int_value = 0;  // valid when `whole`
   double float_value = 0;
 };
+
+// Whether a number constant converts to a method parameter of kind `param`:
+// any number to a Float, a whole one (1.0 and 'a' are) to an Int, a whole one
+// from 0 to 255 to a Byte; to no other kind.
+bool number_fits(Kind param, bool whole, std::int64_t int_value);
 
 // Integers: decimal, 0x hexadecimal, 0o or leading-zero octal, 0b binary,
 // with an optional sign and underscores between digits. Floats: decimal

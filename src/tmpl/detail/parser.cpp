@@ -423,7 +423,17 @@ bool Parser<Backend>::take_scanned_action(const Token& left_delim) {
   }
   lexer_.end_action(action.end, action.trimmed);
   mark_not_empty();
-  backend_.print_chain(left_delim, term);
+  if constexpr (requires { backend_.print_chain(left_delim, term); }) {
+    backend_.print_chain(left_delim, term);
+  } else {
+    backend_.action_begin(left_delim);
+    backend_.pipeline_begin(PipeContext::Command, Declarations{});
+    backend_.command_begin(term.token.pos, false);
+    backend_.operand(term);
+    backend_.command_end();
+    backend_.pipeline_end();
+    backend_.action_end();
+  }
   return true;
 }
 

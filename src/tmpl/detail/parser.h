@@ -24,7 +24,8 @@
 //                                        variable or a field chain: the same as
 //                                        action_begin, pipeline_begin(Command, {}),
 //                                        command_begin, operand, command_end,
-//                                        pipeline_end, action_end
+//                                        pipeline_end, action_end (a backend without
+//                                        it is told that sequence instead)
 //   branch_begin(left_delim, keyword, is_with)   {{if or {{with, before its pipeline
 //   arm_begin(keyword, is_with)          {{else if or {{else with, before its pipeline
 //   arm_body(is_with)                    after the pipeline of an if, with or else arm

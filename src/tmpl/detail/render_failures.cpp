@@ -49,7 +49,7 @@ void Evaluator::fail_depth(Element at) {
 }
 
 void Evaluator::fail_not_method(Element at, std::string_view name) {
-  fail(at, std::string(name) + " is not a method but has arguments");
+  fail(at, failure_text::not_a_method(name));
 }
 
 void Evaluator::fail_arg_count(Element at, const Method& method, std::size_t given) {

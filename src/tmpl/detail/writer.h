@@ -26,15 +26,6 @@ class Writer {
   void text(const Token& token) { out() += token.text; }
   void action_begin(const Token&) { out() += "{{"; }
   void action_end() { out() += "}}"; }
-  void print_chain(const Token& left_delim, const Operand& operand) {
-    action_begin(left_delim);
-    pipeline_begin(PipeContext::Command, Declarations{});
-    command_begin(operand.token.pos, false);
-    this->operand(operand);
-    command_end();
-    pipeline_end();
-    action_end();
-  }
   void branch_begin(const Token&, const Token&, bool is_with) {
     out() += is_with ? "{{with " : "{{if ";
   }
