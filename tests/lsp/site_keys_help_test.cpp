@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "marked_text.h"
+
 namespace lsp {
 namespace {
 
-std::vector<std::string> offered(std::string text) {
-  const std::size_t at = text.find('|');
-  text.erase(at, 1);
+std::vector<std::string> offered(const std::string& text_with_mark) {
+  const Marked m = marked(text_with_mark, '|');
   std::vector<std::string> keys;
-  for (const CompletionEntry& e : site_completions(text, at)) keys.push_back(e.label);
+  for (const CompletionEntry& e : site_completions(m.text, m.offset)) keys.push_back(e.label);
   return keys;
 }
 

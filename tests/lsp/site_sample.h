@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lsp/template_features.h"
+#include "marked_text.h"
 
 namespace lsp {
 
@@ -37,9 +38,9 @@ inline constexpr std::string_view kSampleSite =
 class Asked {
  public:
   explicit Asked(std::string text_with_mark, std::optional<std::string_view> site = kSampleSite) {
-    offset_ = text_with_mark.find('@');
-    if (offset_ != std::string::npos) text_with_mark.erase(offset_, 1);
-    text_ = std::move(text_with_mark);
+    Marked m = marked(text_with_mark);
+    offset_ = m.offset;
+    text_ = std::move(m.text);
     if (site) site_ = std::string(*site);
   }
   TemplateContext context() const {

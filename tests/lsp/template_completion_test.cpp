@@ -7,20 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "marked_text.h"
+
 namespace lsp {
 namespace {
-
-// The template with "@" marking the place.
-struct Marked {
-  std::string text;
-  std::size_t offset;
-};
-
-Marked marked(std::string text) {
-  const std::size_t at = text.find('@');
-  text.erase(at, 1);
-  return {text, at};
-}
 
 std::vector<CompletionEntry> entries(const std::string& text_with_mark) {
   const Marked m = marked(text_with_mark);

@@ -9,21 +9,10 @@
 
 #include "lsp/action_context.h"
 #include "lsp/words.h"
+#include "marked_text.h"
 
 namespace lsp {
 namespace {
-
-// The template with "@" marking the place.
-struct Marked {
-  std::string text;
-  std::size_t offset;
-};
-
-Marked marked(std::string text) {
-  const std::size_t at = text.find('@');
-  text.erase(at, 1);
-  return {text, at};
-}
 
 std::string place_name(ActionContext::Place place) {
   switch (place) {
